@@ -1,0 +1,15 @@
+// Ravelo start-up.
+#include <windows.h>
+
+#include <fw/PlaceholderWindow.h>
+
+#include "Lumora.h"
+#include "ravelo_res.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    SetHInstance(instance);
+    InitAppLanguage();
+    char caption[2048];
+    LoadStringTableW32(caption, IDS_APP_TITLE);
+    return fw::RunPlaceholderWindow(instance, caption);
+}

@@ -1,0 +1,2 @@
+// Resource identifiers of Lumora.dll.
+#pragma once

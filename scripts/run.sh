@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds, and starts the suite's main program in a real window, in the Wine
+# prefix build/windows/wineprefix-x11. Without a display it starts Xvfb and says how
+# to look at the screen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)"
+
+program=${QUADREL_PROGRAM:-Tessaly.exe}
+if [ -z "${DISPLAY:-}" ]; then
+  display=:77
+  if [ ! -e /tmp/.X11-unix/X77 ]; then
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    sleep 1
+  fi
+  export DISPLAY=$display
+  echo "No display: running on Xvfb $display. Look at it with:"
+  echo "  DISPLAY=$display import -window root screen.png"
+fi
+export QUADREL_GRAPHICS=x11
+exec build/windows/wine-run.sh explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"

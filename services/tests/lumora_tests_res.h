@@ -1,0 +1,10 @@
+#pragma once
+#define IDS_GREETING 100
+#define IDS_ENGLISH_ONLY 101
+#define IDS_FORMAT 102
+#define IDS_MISSING 103
+#define IDS_OTHER_BLOCK 530
+#define IDS_LONG 531
+#define IDM_ENGLISH_ONLY 200
+#define IDM_TRANSLATED 201
+#define IDM_ITEM 40001

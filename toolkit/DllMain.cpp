@@ -1,0 +1,6 @@
+// Brisane.dll attach and detach.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}
