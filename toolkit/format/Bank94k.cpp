@@ -69,8 +69,8 @@ std::uint64_t UserBankHeaderSize(std::uint64_t instruments, std::uint64_t waves,
 bool ParseInsx(const Bytes& data, std::vector<InstrumentIndexEntry>& entries, std::string& error) {
     entries.clear();
     if (data.size() % kInsxEntrySize != 0) {
-        error = Format("INSX chunk length %zu is not a whole number of %zu-byte entries", data.size(),
-                       kInsxEntrySize);
+        error = Format("INSX chunk length %lu is not a whole number of %lu-byte entries",
+                       static_cast<unsigned long>(data.size()), static_cast<unsigned long>(kInsxEntrySize));
         return false;
     }
     ByteReader reader(data.data(), data.size());
@@ -87,8 +87,8 @@ bool ParseInsx(const Bytes& data, std::vector<InstrumentIndexEntry>& entries, st
 bool ParsePcmx(const Bytes& data, std::vector<WaveIndexEntry>& entries, std::string& error) {
     entries.clear();
     if (data.size() % kPcmxEntrySize != 0) {
-        error = Format("PCMX chunk length %zu is not a whole number of %zu-byte entries", data.size(),
-                       kPcmxEntrySize);
+        error = Format("PCMX chunk length %lu is not a whole number of %lu-byte entries",
+                       static_cast<unsigned long>(data.size()), static_cast<unsigned long>(kPcmxEntrySize));
         return false;
     }
     ByteReader reader(data.data(), data.size());

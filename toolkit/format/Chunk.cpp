@@ -1,5 +1,7 @@
 #include "format/Chunk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace toolkit {
@@ -73,19 +75,28 @@ bool ListChunks(ByteSource& source, std::vector<ChunkHeader>& chunks, std::strin
     while (offset < size) {
         ChunkHeader header;
         if (!ReadChunkHeader(source, offset, header)) {
-            error = Format("%s: chunk header cut at offset %llu", source.Name().c_str(),
-                           static_cast<unsigned long long>(offset));
+            error = Format("%s: chunk header cut at offset %lu", source.Name().c_str(),
+                           static_cast<unsigned long>(offset));
             return false;
         }
         if (header.End() > size) {
-            error = Format("%s: chunk %s at offset %llu is longer than the file", source.Name().c_str(),
-                           header.id.c_str(), static_cast<unsigned long long>(offset));
+            error = Format("%s: chunk %s at offset %lu is longer than the file", source.Name().c_str(),
+                           header.id.c_str(), static_cast<unsigned long>(offset));
             return false;
         }
         chunks.push_back(header);
         offset = header.End();
     }
     return true;
+}
+
+const std::uint8_t* FindTag(const std::uint8_t* data, std::size_t size, const char* tag) {
+    const std::size_t length = std::strlen(tag);
+    if (data == nullptr || length == 0 || length > size)
+        return nullptr;
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(tag);
+    const std::uint8_t* found = std::search(data, data + size, begin, begin + length);
+    return found == data + size ? nullptr : found;
 }
 
 void PutChunkHeader(Bytes& out, const char* id, std::uint32_t length) {

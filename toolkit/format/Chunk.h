@@ -48,6 +48,10 @@ ChunkStatus ReadChunk(ByteSource& source, const char* id, Bytes& data, const Mes
 // cut or a chunk runs past the end of the file.
 bool ListChunks(ByteSource& source, std::vector<ChunkHeader>& chunks, std::string& error);
 
+// The first place in `data` where the bytes of `tag` (a C string) occur, or null. The
+// data may hold NUL bytes; an empty tag is never found.
+const std::uint8_t* FindTag(const std::uint8_t* data, std::size_t size, const char* tag);
+
 // Appends a chunk header, or a whole chunk.
 void PutChunkHeader(Bytes& out, const char* id, std::uint32_t length);
 void PutChunk(Bytes& out, const char* id, const Bytes& data);
