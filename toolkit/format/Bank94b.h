@@ -76,12 +76,12 @@ struct CompiledBank {
     std::vector<Assignment> instruments;
     std::vector<Assignment> drums;
     std::vector<Relocation> relocations;  // offsets inside the PARA data
-    std::uint64_t paraOffset = 0;         // file offset of the PARA data
+    std::size_t paraOffset = 0;  // file offset of the PARA data
     std::uint32_t paraSize = 0;
     bool hasSize = false;
     std::uint32_t largeWaveFlag = 0;
     bool hasSamples = false;
-    std::uint64_t sampOffset = 0;  // file offset of the SAMP data
+    std::size_t sampOffset = 0;  // file offset of the SAMP data
     std::uint32_t sampSize = 0;
     std::uint32_t ParameterPages() const { return (paraSize / 2 + kParameterPageWords - 1) / kParameterPageWords; }
     std::uint32_t SamplePages() const { return (sampSize / 2 + kSamplePageWords - 1) / kSamplePageWords; }
