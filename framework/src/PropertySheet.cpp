@@ -35,6 +35,8 @@ CPropertySheet::~CPropertySheet() {
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
+    if (!page || hwnd_)
+        return;
     page->sheet_ = this;
     pages_.push_back(page);
 }
