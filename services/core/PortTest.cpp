@@ -8,6 +8,32 @@ enum : int { kAbort = 3, kRetry = 4, kIgnore = 5 };
 
 } // namespace
 
+const ListedWaveDevice* ListedWaveDevices::Find(bool input, unsigned index) const {
+    for (const ListedWaveDevice& device : devices_)
+        if (device.input == input && index-- == 0)
+            return &device;
+    return nullptr;
+}
+
+unsigned ListedWaveDevices::Count(bool input) {
+    unsigned count = 0;
+    for (const ListedWaveDevice& device : devices_)
+        count += device.input == input ? 1 : 0;
+    return count;
+}
+
+std::string ListedWaveDevices::Name(bool input, unsigned index) {
+    const ListedWaveDevice* device = Find(input, index);
+    return device ? device->name : std::string();
+}
+
+bool ListedWaveDevices::Probe(bool input, unsigned index) {
+    if (probes_)
+        ++*probes_;
+    const ListedWaveDevice* device = Find(input, index);
+    return device && device->opens;
+}
+
 std::string FindBusyWaveDevices(WaveDeviceList& devices, const std::string& outputName,
                                 const std::string& inputName, bool tryOpen, uint32_t* outputs) {
     std::string busy;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -20,6 +21,29 @@ public:
     virtual std::string Name(bool input, unsigned index) = 0;
     // Opens the device with the probe format and closes it; false when it cannot be opened.
     virtual bool Probe(bool input, unsigned index) = 0;
+};
+
+// A fixed list of devices: the test double that stands for the system's devices.
+struct ListedWaveDevice {
+    std::string name;
+    bool input;
+    bool opens;  // whether probing it succeeds
+};
+
+class ListedWaveDevices : public WaveDeviceList {
+public:
+    // `probes`, when given, counts the probes made.
+    ListedWaveDevices(std::vector<ListedWaveDevice> devices, unsigned* probes)
+        : devices_(std::move(devices)), probes_(probes) {}
+    unsigned Count(bool input) override;
+    std::string Name(bool input, unsigned index) override;
+    bool Probe(bool input, unsigned index) override;
+
+private:
+    const ListedWaveDevice* Find(bool input, unsigned index) const;
+
+    std::vector<ListedWaveDevice> devices_;
+    unsigned* probes_;
 };
 
 // Mode 0: counts the output devices whose name contains `outputName` into *outputs and,

@@ -7,35 +7,7 @@
 
 namespace {
 
-struct Device {
-    std::string name;
-    bool input;
-    bool opens;
-};
-
-class FakeDevices : public lumora::WaveDeviceList {
-public:
-    explicit FakeDevices(std::vector<Device> devices) : devices_(std::move(devices)) {}
-    unsigned Count(bool input) override { return static_cast<unsigned>(Of(input).size()); }
-    std::string Name(bool input, unsigned index) override { return Of(input)[index]->name; }
-    bool Probe(bool input, unsigned index) override {
-        ++probes;
-        return Of(input)[index]->opens;
-    }
-    int probes = 0;
-
-private:
-    std::vector<const Device*> Of(bool input) const {
-        std::vector<const Device*> list;
-        for (const Device& d : devices_)
-            if (d.input == input)
-                list.push_back(&d);
-        return list;
-    }
-    std::vector<Device> devices_;
-};
-
-const std::vector<Device> kSystem = {
+const std::vector<lumora::ListedWaveDevice> kSystem = {
     {"Ardel 9407, Wave nb 1", false, true},
     {"Other card, Wave Out", false, false},
     {"Ardel 9407, Wave nb 2", false, false},
@@ -46,24 +18,25 @@ const std::vector<Device> kSystem = {
 } // namespace
 
 TEST(PortTestCore, ProbesOnlyMatchingDevices) {
-    struct Case { bool tryOpen; const char* busy; uint32_t outputs; int probes; };
+    struct Case { bool tryOpen; const char* busy; uint32_t outputs; unsigned probes; };
     const Case cases[] = {
         {true, "\nArdel 9407, Wave nb 2\nArdel 9407, Wave Record", 2, 3},
         {false, "", 2, 0},  // counted, never opened
     };
     for (const Case& c : cases) {
-        FakeDevices devices(kSystem);
+        unsigned probes = 0;
+        lumora::ListedWaveDevices devices(kSystem, &probes);
         uint32_t outputs = 99;
         EXPECT_EQ(lumora::FindBusyWaveDevices(devices, "Ardel 9407, Wave nb", "Ardel 9407, Wave Record", c.tryOpen,
                                               &outputs),
                   c.busy);
         EXPECT_EQ(outputs, c.outputs);
-        EXPECT_EQ(devices.probes, c.probes);
+        EXPECT_EQ(probes, c.probes);
     }
 }
 
 TEST(PortTestCore, NoDevicesCountsZero) {
-    FakeDevices devices({});
+    lumora::ListedWaveDevices devices({}, nullptr);
     uint32_t outputs = 5;
     EXPECT_EQ(lumora::FindBusyWaveDevices(devices, "Ardel", "Ardel", true, &outputs), "");
     EXPECT_EQ(outputs, 0u);
