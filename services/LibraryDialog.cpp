@@ -9,8 +9,9 @@ namespace lumora {
 
 namespace {
 
-// Posted to itself by a dialog once it is on screen, while a test script runs.
-constexpr UINT kScriptMessage = WM_APP + 0x4C;
+// While a test script runs, a dialog answers on this timer once it is on screen: timer
+// messages come only when the queue is empty, after the dialog box has shown itself.
+constexpr UINT_PTR kScriptTimer = 0x4C55;
 
 void CopyText(HWND window, char* dest, int size) {
     dest[0] = '\0';
@@ -29,7 +30,7 @@ BOOL CALLBACK RecordControl(HWND child, LPARAM param) {
         return TRUE;
     LUMORA_SHOWN_CONTROL& control = shown.controls[shown.controlCount++];
     control.id = static_cast<UINT>(GetDlgCtrlID(child));
-    control.visible = IsWindowVisible(child);
+    control.visible = (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) != 0;
     CopyText(child, control.text, sizeof(control.text));
     return TRUE;
 }
@@ -96,25 +97,31 @@ INT_PTR CLibraryDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, boo
     case WM_INITDIALOG: {
         const BOOL focus = OnInitDialog();
         if (ScriptActive())
-            PostMessageA(window_, kScriptMessage, 0, 0);
+            SetTimer(window_, kScriptTimer, 1, nullptr);
         return focus;
     }
     case WM_COMMAND:
         handled = OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
-    case kScriptMessage:
-        TakeScriptedAnswer();
+    case WM_TIMER:
+        if (wParam != kScriptTimer)
+            break;
+        if (IsWindowVisible(window_))
+            TakeScriptedAnswer();
         return TRUE;
     default:
-        return OnMessage(message, wParam, lParam, handled);
+        break;
     }
+    return OnMessage(message, wParam, lParam, handled);
 }
 
 // Records what the dialog shows (the first time), then plays the next answer. A dialog
-// still open after an answer takes the next one; an empty script closes it.
+// still open after an answer takes the next one on the next tick; an empty script closes it.
 void CLibraryDialog::TakeScriptedAnswer() {
-    if (ended_)
+    if (ended_) {
+        KillTimer(window_, kScriptTimer);
         return;
+    }
     if (record_ < 0) {
         static LUMORA_SHOWN_DIALOG shown;  // large; filled and copied on this thread only
         std::memset(&shown, 0, sizeof(shown));
@@ -140,7 +147,6 @@ void CLibraryDialog::TakeScriptedAnswer() {
         MarkShownDialogAnswer(record_, refused);
     if (choice == LUMORA_ANSWER_CLOSE || refused)
         SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    PostMessageA(window_, kScriptMessage, 0, 0);
 }
 
 } // namespace lumora
