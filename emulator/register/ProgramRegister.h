@@ -45,6 +45,8 @@ public:
     uint8_t BusyPorts() const { return busyPorts_; }
     // How many registrations `id` holds.
     uint32_t Count(uint32_t id) const;
+    // Every registered id with its registrations.
+    const std::map<uint16_t, uint32_t>& Running() const { return running_; }
 
 private:
     uint16_t Refusal(uint32_t id) const;
