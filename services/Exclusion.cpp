@@ -68,10 +68,7 @@ private:
             EndDialog(refusal_);
             return true;
         case IDIGNORE:
-            Stop();
-            EndDialog(kMayRun);
-            return true;
-        case IDCANCEL:
+        case IDCANCEL:  // the window's close command
             Stop();
             EndDialog(kMayRun);
             return true;
