@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include <fw/Handles.h>
+
 #include <string>
 #include <vector>
 
@@ -66,17 +68,11 @@ VersionTexts ReadVersion(HMODULE module) {
 class CAboutBox : public CLibraryDialog {
 public:
     CAboutBox(const Application& app, bool credit) : CLibraryDialog(IDD_ABOUT), app_(app), credit_(credit) {}
-    ~CAboutBox() override {
-        if (picture_)
-            DeleteObject(picture_);
-        if (palette_)
-            DeleteObject(palette_);
-    }
 
 private:
-    BOOL OnInitDialog() override {
+    BOOL OnInitBox() override {
         HMODULE library = LibraryModule();
-        SetWindowTextA(Handle(), LoadText(library, app_.nameText).c_str());
+        ::SetWindowTextA(Handle(), LoadText(library, app_.nameText).c_str());
         const VersionTexts version = ReadVersion(ResourceModule());
         SetText(IDC_ABOUT_FILE_VERSION,
                 Substitute(LoadText(library, IDS_FILE_VERSION), {version.description, version.fileVersion}));
@@ -89,7 +85,7 @@ private:
         if (credit_) {
             SetText(IDC_ABOUT_CREDIT, CreditLine());
             if (FindFont(&creditFont_, "Arial", 3))
-                SendDlgItemMessageA(Handle(), IDC_ABOUT_CREDIT, WM_SETFONT,
+                ::SendDlgItemMessageA(Handle(), IDC_ABOUT_CREDIT, WM_SETFONT,
                                     reinterpret_cast<WPARAM>(creditFont_.GetSafeHandle()), FALSE);
         }
         LoadPicture();
@@ -97,16 +93,16 @@ private:
         return TRUE;
     }
 
-    void SetText(int id, const std::string& text) { SetDlgItemTextA(Handle(), id, text.c_str()); }
+    void SetText(int id, const std::string& text) { ::SetDlgItemTextA(Handle(), id, text.c_str()); }
 
     // The picture as a DIB section, with a palette made from its colour table.
     void LoadPicture() {
-        picture_ = static_cast<HBITMAP>(
-            LoadImageA(LibraryModule(), MAKEINTRESOURCEA(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        picture_.Attach(static_cast<HBITMAP>(
+            LoadImageA(LibraryModule(), MAKEINTRESOURCEA(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
         if (!picture_)
             return;
         HDC memory = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(memory, picture_);
+        HGDIOBJ old = SelectObject(memory, picture_.Get());
         RGBQUAD colours[256];
         const UINT count = GetDIBColorTable(memory, 0, 256, colours);
         SelectObject(memory, old);
@@ -119,7 +115,7 @@ private:
         palette->palNumEntries = static_cast<WORD>(count);
         for (UINT i = 0; i < count; ++i)
             palette->palPalEntry[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
-        palette_ = CreatePalette(palette);
+        palette_.Attach(CreatePalette(palette));
     }
 
     // A client area of exactly 390 x 255 pixels with the texts placed over the picture.
@@ -140,17 +136,17 @@ private:
 
     void Paint(HDC dc) {
         RECT client;
-        GetClientRect(Handle(), &client);
+        ::GetClientRect(Handle(), &client);
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         if (!picture_)
             return;
-        HPALETTE oldPalette = palette_ ? SelectPalette(dc, palette_, FALSE) : nullptr;
+        HPALETTE oldPalette = palette_ ? SelectPalette(dc, palette_.Get(), FALSE) : nullptr;
         if (palette_)
             RealizePalette(dc);
         HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, picture_);
+        HGDIOBJ old = SelectObject(memory, picture_.Get());
         BITMAP info = {};
-        GetObjectA(picture_, sizeof(info), &info);
+        GetObjectA(picture_.Get(), sizeof(info), &info);
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
         SelectObject(memory, old);
@@ -159,55 +155,49 @@ private:
             SelectPalette(dc, oldPalette, FALSE);
     }
 
-    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
-        handled = true;
+    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         switch (message) {
         case WM_ERASEBKGND:
             Paint(reinterpret_cast<HDC>(wParam));
-            return TRUE;
+            result = TRUE;
+            return true;
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);
             const bool creditLine = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IDC_ABOUT_CREDIT;
             SetTextColor(dc, creditLine ? kCreditColour : kTextColour);
             SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+            result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+            return true;
         }
         case WM_SETCURSOR:
-            if (reinterpret_cast<HWND>(wParam) == Item(IDC_ABOUT_WEB_ADDRESS)) {
-                SetCursor(LoadCursor(nullptr, IDC_HAND));
-                SetWindowLongPtrA(Handle(), DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            handled = false;
-            return FALSE;
+            if (reinterpret_cast<HWND>(wParam) != Item(IDC_ABOUT_WEB_ADDRESS))
+                return false;
+            SetCursor(LoadCursor(nullptr, IDC_HAND));
+            result = TRUE;
+            return true;
         case WM_LBUTTONDOWN:
             EndDialog(IDOK);
-            return TRUE;
+            result = 0;
+            return true;
         default:
-            handled = false;
-            return FALSE;
+            return false;
         }
     }
 
-    bool OnCommand(UINT id, UINT code) override {
-        if (id == IDC_ABOUT_WEB_ADDRESS && code == STN_CLICKED) {
-            ShellExecuteA(Handle(), "open", address_.c_str(), nullptr, ".", SW_SHOWNORMAL);
-            EndDialog(IDOK);
-            return true;
-        }
-        if (id == IDOK || id == IDCANCEL) {
-            EndDialog(id);
-            return true;
-        }
-        return false;
+    bool OnCommand(UINT id, UINT code, HWND) override {
+        if (id != IDC_ABOUT_WEB_ADDRESS || code != STN_CLICKED)
+            return false;
+        ShellExecuteA(Handle(), "open", address_.c_str(), nullptr, ".", SW_SHOWNORMAL);
+        EndDialog(IDOK);
+        return true;
     }
 
     const Application& app_;
     bool credit_;
     std::string address_;
     fw::CFont creditFont_;
-    HBITMAP picture_ = nullptr;
-    HPALETTE palette_ = nullptr;
+    fw::CBitmap picture_;
+    fw::CUniqueHandle<fw::GdiObjectTraits<HPALETTE>> palette_;
 };
 
 } // namespace

@@ -44,24 +44,24 @@ public:
     CConflictDialog(UINT id, UINT refusal) : CLibraryDialog(IDD_CONFLICT), id_(id), refusal_(refusal) {}
 
 private:
-    BOOL OnInitDialog() override {
+    BOOL OnInitBox() override {
         HMODULE library = LibraryModule();
-        SetWindowTextA(Handle(), LoadText(library, IDS_APP_MANAGER).c_str());
+        ::SetWindowTextA(Handle(), LoadText(library, IDS_APP_MANAGER).c_str());
         const TextLoader text = [library](unsigned id) { return LoadText(library, id); };
-        SetDlgItemTextA(Handle(), IDC_CONFLICT_TEXT, ComposeExplanation(id_, text).c_str());
-        SetDlgItemTextA(Handle(), IDOK, LoadText(library, IDS_OK).c_str());
-        SetDlgItemTextA(Handle(), IDIGNORE, LoadText(library, IDS_IGNORE).c_str());
+        ::SetDlgItemTextA(Handle(), IDC_CONFLICT_TEXT, ComposeExplanation(id_, text).c_str());
+        ::SetDlgItemTextA(Handle(), IDOK, LoadText(library, IDS_OK).c_str());
+        ::SetDlgItemTextA(Handle(), IDIGNORE, LoadText(library, IDS_IGNORE).c_str());
         if (!IgnoreAllowed(static_cast<uint16_t>(refusal_)))
-            ShowWindow(Item(IDIGNORE), SW_HIDE);
+            ::ShowWindow(Item(IDIGNORE), SW_HIDE);
         HWND animation = Item(IDC_CONFLICT_ANIMATION);
-        playing_ = SendMessageA(animation, ACM_OPENA, reinterpret_cast<WPARAM>(library),
+        playing_ = ::SendMessageA(animation, ACM_OPENA, reinterpret_cast<WPARAM>(library),
                                 reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(IDR_CONFLICT_ANIMATION))) &&
                    Animate_Play(animation, 0, -1, -1);
         SetForegroundWindow(Handle());
         return TRUE;
     }
 
-    bool OnCommand(UINT id, UINT) override {
+    bool OnCommand(UINT id, UINT, HWND) override {
         switch (id) {
         case IDOK:
             Stop();

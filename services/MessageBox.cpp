@@ -14,7 +14,7 @@ constexpr int kButtonIds[3] = {IDC_MESSAGE_BUTTON1, IDC_MESSAGE_BUTTON2, IDC_MES
 
 RECT ChildRect(HWND dialog, HWND child) {
     RECT r;
-    GetWindowRect(child, &r);
+    ::GetWindowRect(child, &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
@@ -29,24 +29,24 @@ CMessageBox::CMessageBox(UINT application, std::string text, UINT style)
     }
 }
 
-BOOL CMessageBox::OnInitDialog() {
-    SetWindowTextA(Handle(), caption_.c_str());
-    SetDlgItemTextA(Handle(), IDC_MESSAGE_TEXT, text_.c_str());
+BOOL CMessageBox::OnInitBox() {
+    ::SetWindowTextA(Handle(), caption_.c_str());
+    ::SetDlgItemTextA(Handle(), IDC_MESSAGE_TEXT, text_.c_str());
     if (icon_) {
         auto icon = static_cast<HICON>(LoadImageA(LibraryModule(), MAKEINTRESOURCEA(icon_), IMAGE_ICON, 32, 32, LR_SHARED));
-        SendDlgItemMessageA(Handle(), IDC_MESSAGE_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+        ::SendDlgItemMessageA(Handle(), IDC_MESSAGE_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     }
     for (int i = 0; i < 3; ++i) {
         HWND button = Item(kButtonIds[i]);
-        ShowWindow(button, SW_SHOW);
+        ::ShowWindow(button, SW_SHOW);
         const unsigned text = buttons_.buttons[i].text;
         if (text)
-            SetWindowTextA(button, LoadText(LibraryModule(), text).c_str());
+            ::SetWindowTextA(button, LoadText(LibraryModule(), text).c_str());
         else
-            ShowWindow(button, SW_HIDE);
+            ::ShowWindow(button, SW_HIDE);
     }
     FitText();
-    SendMessageA(Handle(), DM_SETDEFID, IDC_MESSAGE_BUTTON1, 0);
+    ::SendMessageA(Handle(), DM_SETDEFID, IDC_MESSAGE_BUTTON1, 0);
     SetForegroundWindow(Handle());
     SetFocus(Item(IDC_MESSAGE_BUTTON1));
     return FALSE;
@@ -58,7 +58,7 @@ void CMessageBox::FitText() {
     RECT area = ChildRect(Handle(), field);
     RECT needed = {0, 0, area.right - area.left, 0};
     HDC dc = GetDC(field);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(field, WM_GETFONT, 0, 0)));
     DrawTextA(dc, text_.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(field, dc);
@@ -67,7 +67,7 @@ void CMessageBox::FitText() {
                  SWP_NOMOVE | SWP_NOZORDER);
 
     RECT client;
-    GetClientRect(Handle(), &client);
+    ::GetClientRect(Handle(), &client);
     const RECT first = ChildRect(Handle(), Item(kButtonIds[0]));
     const RECT second = ChildRect(Handle(), Item(kButtonIds[1]));
     const int width = first.right - first.left;
@@ -83,21 +83,18 @@ void CMessageBox::FitText() {
         x += width + gap;
     }
     RECT frame;
-    GetWindowRect(Handle(), &frame);
+    ::GetWindowRect(Handle(), &frame);
     SetWindowPos(Handle(), nullptr, frame.left, frame.top - grow / 2, frame.right - frame.left,
                  frame.bottom - frame.top + grow, SWP_NOZORDER);
 }
 
-bool CMessageBox::OnCommand(UINT id, UINT) {
+// The close command (IDCANCEL) is left to the base: it ends the box with 2.
+bool CMessageBox::OnCommand(UINT id, UINT, HWND) {
     for (int i = 0; i < 3; ++i) {
         if (kButtonIds[i] == static_cast<int>(id) && buttons_.buttons[i].text) {
             EndDialog(buttons_.buttons[i].result);
             return true;
         }
-    }
-    if (id == IDCANCEL) {
-        EndDialog(IDCANCEL);
-        return true;
     }
     return false;
 }

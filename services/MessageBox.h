@@ -13,8 +13,8 @@ public:
     CMessageBox(UINT application, std::string text, UINT style);
 
 private:
-    BOOL OnInitDialog() override;
-    bool OnCommand(UINT id, UINT code) override;
+    BOOL OnInitBox() override;
+    bool OnCommand(UINT id, UINT code, HWND control) override;
     void Describe(LUMORA_SHOWN_DIALOG& shown) const override;
     void FitText();
 
