@@ -195,11 +195,7 @@ void VirtualCard::InstallInspection() {
     };
     frameHandlers_[kInspectClearJournal] = simple([this] { journal_.clear(); });
     frameHandlers_[kInspectReset] = simple([this] { ResetLocked(); });
-    frameHandlers_[kInspectStop] = simple([this] {
-        stopRequested_ = true;
-        if (onStop_)
-            onStop_();
-    });
+    frameHandlers_[kInspectStop] = simple([this] { stopRequested_ = true; });
     frameHandlers_[kInspectFailNext] = [this](ByteReader& in, std::vector<uint8_t>&) {
         uint32_t code = 0, count = 0, error = 0, skip = 0;
         if (!in.U32(code) || !in.U32(count) || !in.U32(error) || !in.U32(skip) || !in.AtEnd())
@@ -366,11 +362,6 @@ FirmwareState VirtualCard::Firmware() const {
 bool VirtualCard::StopRequested() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return stopRequested_;
-}
-
-void VirtualCard::SetStopHandler(std::function<void()> onStop) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    onStop_ = std::move(onStop);
 }
 
 uint16_t VirtualCard::LoadBank(const std::u16string& path) {

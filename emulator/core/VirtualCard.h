@@ -96,9 +96,8 @@ public:
     std::array<WaveChannel, kWaveChannels> Channels() const;
     FirmwareState Firmware() const;
 
-    // A stop asked for over the pipe; `onStop` runs under the card's lock.
+    // A stop asked for over the pipe (the program that serves the card ends).
     bool StopRequested() const;
-    void SetStopHandler(std::function<void()> onStop);
 
     // Places a bank file; the card places no banks yet and answers kBankLoadRefused.
     uint16_t LoadBank(const std::u16string& path);
@@ -123,7 +122,6 @@ private:
     uint32_t sequence_ = 0;
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
-    std::function<void()> onStop_;
 };
 
 } // namespace card

@@ -318,10 +318,8 @@ TEST_F(CardFrames, InspectionRequestsReachTheSameCard) {
     EXPECT_EQ(card_.Channels()[3], WaveChannel{});
     EXPECT_EQ(Inspect(kInspectReset, {1}), kErrorInvalidParameter);
 
-    bool stopped = false;
-    card_.SetStopHandler([&] { stopped = true; });
+    EXPECT_FALSE(card_.StopRequested());
     EXPECT_EQ(Inspect(kInspectStop, {}), 0u);
-    EXPECT_TRUE(stopped);
     EXPECT_TRUE(card_.StopRequested());
 }
 
