@@ -18,21 +18,6 @@ bool WriteAll(HANDLE pipe, const uint8_t* data, size_t size) {
     return true;
 }
 
-bool ReadAll(HANDLE pipe, uint8_t* data, size_t size) {
-    while (size) {
-        DWORD done = 0;
-        if (!ReadFile(pipe, data, static_cast<DWORD>(size), &done, nullptr))
-            return false;
-        if (done == 0) {
-            SetLastError(ERROR_BROKEN_PIPE);
-            return false;
-        }
-        data += done;
-        size -= done;
-    }
-    return true;
-}
-
 } // namespace
 
 bool CPipeChannel::Open(const char* name) {
@@ -49,17 +34,29 @@ bool CPipeChannel::Open(const char* name) {
 bool CPipeChannel::Transact(const Frame& request, Frame& reply) {
     if (!WriteAll(pipe_.Get(), request.data(), request.size()))
         return false;
-    uint8_t header[4];
-    if (!ReadAll(pipe_.Get(), header, sizeof(header)))
-        return false;
-    const uint32_t length = ReadU32(header);
-    if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
-        SetLastError(ERROR_INVALID_DATA);
-        return false;
+    // Take whatever has arrived in one read; most replies come whole.
+    reply.resize(kMaxFrameBytes);
+    size_t have = 0;
+    uint32_t length = 0;
+    while (have < 4 || have < length) {
+        DWORD done = 0;
+        if (!ReadFile(pipe_.Get(), reply.data() + have, static_cast<DWORD>(reply.size() - have), &done, nullptr))
+            return false;
+        if (done == 0) {
+            SetLastError(ERROR_BROKEN_PIPE);
+            return false;
+        }
+        have += done;
+        if (have >= 4 && length == 0) {
+            length = ReadU32(reply.data());
+            if (length < kFrameHeaderBytes || length > kMaxFrameBytes || have > length) {
+                SetLastError(ERROR_INVALID_DATA);
+                return false;
+            }
+        }
     }
-    reply.assign(header, header + 4);
     reply.resize(length);
-    return ReadAll(pipe_.Get(), reply.data() + 4, length - 4);
+    return true;
 }
 
 } // namespace pendrel

@@ -135,61 +135,71 @@ DWORD WINAPI CCardServer::ConnectionThread(void* param) {
     return 0;
 }
 
-// Moves exactly `size` bytes, giving up when the server stops or the client goes.
-bool CCardServer::Transfer(HANDLE pipe, bool write, uint8_t* data, size_t size) {
-    fw::CHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!done)
+// One overlapped read or write of up to `size` bytes; `moved` says how many went. False
+// when the server stops or the client goes.
+bool CCardServer::Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = done;
+    moved = 0;
+    const DWORD chunk = static_cast<DWORD>(size);
+    const BOOL ok = write ? WriteFile(pipe, data, chunk, nullptr, &overlapped)
+                          : ReadFile(pipe, data, chunk, nullptr, &overlapped);
+    if (!ok && GetLastError() != ERROR_IO_PENDING)
         return false;
-    while (size) {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = done.Get();
-        ResetEvent(done.Get());
+    const HANDLE waits[] = {done, stopping_.Get()};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIo(pipe);
+        GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
+        return false;
+    }
+    return GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved != 0;
+}
+
+bool CCardServer::WriteAll(HANDLE pipe, HANDLE done, Frame& frame) {
+    for (size_t at = 0; at < frame.size();) {
         DWORD moved = 0;
-        const DWORD chunk = static_cast<DWORD>(size);
-        BOOL ok = write ? WriteFile(pipe, data, chunk, nullptr, &overlapped)
-                        : ReadFile(pipe, data, chunk, nullptr, &overlapped);
-        if (!ok && GetLastError() != ERROR_IO_PENDING)
+        if (!Transfer(pipe, done, true, frame.data() + at, frame.size() - at, moved))
             return false;
-        const HANDLE waits[] = {done.Get(), stopping_.Get()};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            CancelIo(pipe);
-            GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
-            return false;
-        }
-        if (!GetOverlappedResult(pipe, &overlapped, &moved, FALSE) || moved == 0)
-            return false;
-        data += moved;
-        size -= moved;
+        at += moved;
     }
     return true;
 }
 
+// Reads what the client sent, as much as is there, and answers each whole frame in it.
 void CCardServer::Serve(HANDLE pipe) {
-    Frame request;
+    fw::CHandle done(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!done)
+        return;
+    std::vector<uint8_t> pending;
+    std::vector<uint8_t> chunk(kMaxFrameBytes);
     for (;;) {
-        uint8_t header[4];
-        if (!Transfer(pipe, false, header, sizeof(header)))
+        DWORD got = 0;
+        if (!Transfer(pipe, done.Get(), false, chunk.data(), chunk.size(), got))
             return;
-        const uint32_t length = ReadU32(header);
-        if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
-            // No way to find the next frame: refuse this one and end the connection.
-            Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
-            Transfer(pipe, true, refusal.data(), refusal.size());
-            FlushFileBuffers(pipe);
-            return;
+        pending.insert(pending.end(), chunk.begin(), chunk.begin() + got);
+        size_t used = 0;
+        while (pending.size() - used >= 4) {
+            const uint32_t length = ReadU32(pending.data() + used);
+            if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
+                // No way to find the next frame: refuse this one and end the connection.
+                Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
+                WriteAll(pipe, done.Get(), refusal);
+                FlushFileBuffers(pipe);
+                return;
+            }
+            if (pending.size() - used < length)
+                break;
+            Frame reply = card_.Serve(pending.data() + used, length);
+            used += length;
+            if (!WriteAll(pipe, done.Get(), reply))
+                return;
+            if (card_.StopRequested()) {
+                // Let the client read its answer before the pipe goes away.
+                FlushFileBuffers(pipe);
+                SetEvent(stopRequested_.Get());
+            }
         }
-        request.assign(header, header + 4);
-        request.resize(length);
-        if (!Transfer(pipe, false, request.data() + 4, length - 4))
-            return;
-        Frame reply = card_.Serve(request.data(), request.size());
-        if (!Transfer(pipe, true, reply.data(), reply.size()))
-            return;
-        if (card_.StopRequested()) {
-            // Let the client read its answer before the pipe goes away.
-            FlushFileBuffers(pipe);
-            SetEvent(stopRequested_.Get());
-        }
+        pending.erase(pending.begin(), pending.begin() + used);
     }
 }
 

@@ -37,7 +37,8 @@ private:
     HANDLE CreateInstance(bool first);
     void Accept();
     void Serve(HANDLE pipe);
-    bool Transfer(HANDLE pipe, bool write, uint8_t* data, size_t size);
+    bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
+    bool WriteAll(HANDLE pipe, HANDLE done, pendrel::Frame& frame);
 
     VirtualCard& card_;
     std::string pipeName_;
