@@ -2,6 +2,7 @@
 // the inspection requests.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "../../dsp/tests/FakeHost.h"
@@ -366,4 +367,79 @@ TEST_F(CardFrames, DispatchTableTakesNewRequests) {
     const uint32_t result = host_.Add({0, 0});
     EXPECT_EQ(Send(kRequestBankLoad, BuildBankLoad(path, result)), 0u);
     EXPECT_EQ(ReadU16(host_.Region(result).data()), 3);
+}
+
+TEST(CardFrameMutations, DamagedFramesAreAnsweredAndRefusalsChangeNothing) {
+    VirtualCard card(1);
+    FakeHost host;
+    const uint32_t words = host.Add({1, 2, 3, 4});
+    const uint32_t path = host.Add({'a', 0, 0, 0});
+    const uint32_t result = host.Add({0, 0, 0, 0});
+    std::vector<Frame> seeds;
+    const auto driver = [&](uint32_t code, const RequestBuffer& input) {
+        Frame frame;
+        ASSERT_EQ(EncodeDriverRequest(code, input.data(), input.size(), host, frame), 0u);
+        seeds.push_back(frame);
+    };
+    driver(kRequestWriteBlock, BuildWriteBlock(0, 0x5000, 2, words));
+    driver(kRequestReadBlock, BuildReadBlock(0, 0x5000, 2, words));
+    driver(kRequestCommand, BuildCommand(5, words, 4));
+    driver(kRequestBankLoad, BuildBankLoad(path, result));
+    driver(kRequestSetMapAddress, BuildSetMapAddress(0x2000));
+    driver(kRequestFilter, BuildFilter(1, 0x4A, 2));
+    driver(kRequestBootstrap, BuildBootstrap(words, 2));
+    std::vector<uint8_t> poke = Dwords({0x5000, 2});
+    AppendWords(poke, std::vector<uint16_t>{9, 9}.data(), 2);
+    seeds.push_back(MakeFrame(kInspectPoke, poke));
+    seeds.push_back(MakeFrame(kInspectPeek, Dwords({0x5000, 2})));
+    seeds.push_back(MakeFrame(kInspectJournal, Dwords({0})));
+    seeds.push_back(MakeFrame(kInspectFailNext, Dwords({kRequestPitch, 1, 5, 0})));
+
+    std::mt19937 random(20261220);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<uint16_t> before(0x10000), after(0x10000);
+    size_t refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Frame frame = seeds[pick(seeds.size())];
+        switch (pick(4)) {
+        case 0:  // a few bytes changed
+            for (size_t n = 1 + pick(3); n > 0; --n)
+                frame[pick(frame.size())] = static_cast<uint8_t>(random());
+            break;
+        case 1:  // cut short, its length field kept or fixed
+            frame.resize(pick(frame.size()));
+            if (frame.size() >= 4 && pick(2))
+                PutU32(frame.data(), static_cast<uint32_t>(frame.size()));
+            break;
+        case 2:  // bytes added, its length field kept or fixed
+            for (size_t n = 1 + pick(8); n > 0; --n)
+                frame.push_back(static_cast<uint8_t>(random()));
+            if (pick(2))
+                PutU32(frame.data(), static_cast<uint32_t>(frame.size()));
+            break;
+        default:  // a count or size field anywhere set to something large
+            if (frame.size() >= 12)
+                PutU32(frame.data() + 4 * (2 + pick((frame.size() - 8) / 4)), static_cast<uint32_t>(random()));
+            break;
+        }
+        ASSERT_TRUE(card.ReadWords(0, 0x10000, before.data()));
+        const uint32_t mapAddress = card.MapAddress();
+        const Frame reply = card.Serve(frame.data(), frame.size());
+        uint32_t status = 0;
+        ByteReader body(nullptr, 0);
+        ASSERT_TRUE(SplitFrame(reply.data(), reply.size(), status, body)) << round;
+        if (status != 0) {
+            ++refused;
+            EXPECT_TRUE(body.AtEnd()) << round;
+            ASSERT_TRUE(card.ReadWords(0, 0x10000, after.data()));
+            ASSERT_EQ(after, before) << "round " << round;
+            ASSERT_EQ(card.MapAddress(), mapAddress) << round;
+        }
+    }
+    EXPECT_GT(refused, 1000u);
+    // The card serves on: an intact read after a reset (which also drops injected faults).
+    card.Reset();
+    const Frame reply = card.Serve(seeds[1].data(), seeds[1].size());
+    EXPECT_EQ(ReadU32(reply.data() + 4), 0u);
+    EXPECT_EQ(reply.size(), kFrameHeaderBytes + 4 + 4u);
 }
