@@ -145,7 +145,7 @@ TEST_F(CardOnPipe, OnlyOneCardServesAName) {
 
 TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
     const std::string pipe = UniquePipe("program");
-    const CProgram program("VirtualCard.exe /PAGES 3 /PIPE " + pipe);
+    const CProgram program("VirtualCard.exe /PAGES 3 /PIPE " + pipe + " /BANK C:\\banks\\start.94b");
     ASSERT_TRUE(program.Started()) << GetLastError();
     CCardClient client;
     bool open = false;
