@@ -208,9 +208,12 @@ int CCompileBanksObject::PutIns(const std::string& name, std::uint16_t program, 
 
 int CCompileBanksObject::PutDrmIns(const std::string& name, int isNew) {
     return Guard(0, [&] {
-        for (const Inst_typ& entry : drums_)
-            if (entry.name == name)
+        for (Inst_typ& entry : drums_)
+            if (entry.name == name) {
+                // Added again from its file: the file is what the next save stores.
+                entry.isNew |= isNew ? 1u : 0u;
                 return 1;
+            }
         drums_.push_back(Inst_typ{name, 0, 0, 0, isNew ? 1u : 0u, 0});
         return 1;
     });

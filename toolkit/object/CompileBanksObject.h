@@ -15,7 +15,7 @@
 #include <list>
 #include <string>
 
-#include "object/ObjectHost.h"
+#include "ObjectHost.h"
 
 namespace toolkit {
 struct WaveReference;
@@ -108,7 +108,8 @@ public:
     // Inserts an instrument in (program, variation) order; 0, with a message, when that
     // pair is already used.
     int PutIns(const std::string& name, std::uint16_t program, std::uint16_t variation, int isNew);
-    // Appends a drum-set instrument unless one of that name is listed. Returns 1.
+    // Appends a drum-set instrument unless one of that name is listed; `isNew` set marks
+    // it, listed or not, to be read from its file at the next save. Returns 1.
     int PutDrmIns(const std::string& name, int isNew = 0);
 
     // Unlinks and frees one entry of the instrument, drum-set or wave list; 0 when the

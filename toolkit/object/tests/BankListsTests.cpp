@@ -41,6 +41,10 @@ TEST_F(BankLists, DrumInstrumentsKeepTheirFirstEntry) {
     EXPECT_EQ(object.DrumInstruments().front().name, "kick");
     EXPECT_EQ(object.DrumInstruments().front().isNew, 1u);
     EXPECT_EQ(object.DrumInstruments().back().isNew, 0u);
+    // A drum instrument of the bank added again from its file is read from the file.
+    EXPECT_EQ(object.PutDrmIns("snare", 1), 1);
+    EXPECT_EQ(object.DrumInstruments().back().isNew, 1u);
+    EXPECT_EQ(object.DrumInstruments().size(), 2u);
 }
 
 TEST_F(BankLists, DeleteUnlinksOnlyEntriesOfTheObject) {

@@ -210,6 +210,34 @@ TEST_F(SaveBank, AFailureHalfWayLeavesTheBankAndTheListsAsTheyWere) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(SaveBank, AFullDiskLeavesTheBankAsItWas) {
+    BuildBank();
+    ASSERT_EQ(object.Save94KFile("song", 3, Bank(), 1), 1);
+    const Bytes saved = ReadFileBytes(Bank());
+    // The new bank goes to a device that is always full.
+    std::filesystem::create_symlink("/dev/full", Path("94k.tmp"));
+    EXPECT_EQ(object.Save94KFile("song", 4, Bank(), 1), 0);
+    EXPECT_EQ(object.MessageBuffer(), "Not enough place on disk for sound bank ");
+    EXPECT_EQ(ReadFileBytes(Bank()), saved);
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("94k.tmp")));
+}
+#endif
+
+TEST_F(SaveBank, ATargetThatCannotBeReplacedIsLeftAlone) {
+    BuildBank();
+    std::filesystem::create_directory(Path("taken.94k"));
+    EXPECT_EQ(object.Save94KFile("song", 0, Path("taken.94k"), 1), 0);
+    EXPECT_EQ(object.MessageBuffer().rfind("Can't update file " + Path("taken.94k") + ". ", 0), 0u)
+        << object.MessageBuffer();
+    EXPECT_TRUE(std::filesystem::is_directory(Path("taken.94k")));
+    EXPECT_FALSE(Exists(Path("94k.tmp")));
+    // The bank is still the one it was, and still to be written in full.
+    EXPECT_EQ(object.BankPath(), Bank());
+    EXPECT_EQ(object.Instruments().front().isNew, 1u);
+    EXPECT_EQ(object.Save94KFile("song", 0, Bank(), 1), 1);
+}
+
 TEST_F(SaveBank, FailsWithTheMessagesOfAnOldEntryMissingFromTheBank) {
     struct Case {
         const char* what;
