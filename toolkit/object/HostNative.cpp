@@ -23,7 +23,7 @@ ObjectHost& DefaultObjectHost() {
     return host;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error) {
     // rename replaces an existing target in one step here.
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;

@@ -31,6 +31,6 @@ ObjectHost& DefaultObjectHost();
 
 // Puts file `from` in the place of file `to` in one step, replacing `to` when it
 // exists. False, with the system's error text in `error`, when `to` is left as it was.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error);
 
 } // namespace toolkit

@@ -164,7 +164,7 @@ int CCompileBanksObject::SaveBank(const std::string& name, int flag, const std::
         return 0;
     }
     std::string error;
-    if (!ReplaceFile(newBankPath, target, error)) {
+    if (!PutFileInPlace(newBankPath, target, error)) {
         Message(Format("Can't update file %s. %s", target.c_str(), error.c_str()));
         if (moves)
             RemoveFile(movedList);
