@@ -1,6 +1,7 @@
 // MakeSoundBk: the whole ".94k" written from the lists, the working list and the files
 // of the bank directory. The old bank is read, never written: the new one is assembled
 // under "94k.tmp" beside the target and takes the target's place only when complete.
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -51,6 +52,20 @@ std::string FillNumber(const std::string& pattern, int number) {
         text += pattern[i];
     }
     return text;
+}
+
+// Appends the whole of `file` as a chunk `id`.
+CopyStatus AppendFileChunk(FileSource& file, const char* id, ByteSink& sink) {
+    if (file.Size() > kMaxChunkLength || !WriteChunkHeader(sink, id, static_cast<std::uint32_t>(file.Size())))
+        return CopyStatus::ShortWrite;
+    return CopyBytes(file, 0, file.Size(), sink, kCopyBlock);
+}
+
+// Copies the chunk at `offset` of the old bank, header and data.
+bool CopyOldChunk(ByteSource& old, std::uint64_t offset, ByteSink& sink) {
+    ChunkHeader chunk;
+    return ReadChunkHeader(old, offset, chunk) &&
+           CopyBytes(old, offset, kChunkHeaderSize + chunk.length, sink, kCopyBlock) == CopyStatus::Ok;
 }
 
 // Removes the files of a save that did not become the bank.
@@ -120,27 +135,18 @@ int CCompileBanksObject::SaveBank(const std::string& name, int flag, const std::
     if (!ReadUserBank(*job.old, job.oldBank, Sink()))
         return 0;
 
-    int number = 0;
-    for (Inst_typ& entry : job.instruments) {
-        if (Progress(kSavingInstrument, number++) == 0)
-            return 0;
-        if (!StoreInstrument(job, entry))
-            return 0;
-    }
-    number = 0;
-    for (Inst_typ& entry : job.drums) {
-        if (Progress(kSavingDrumSet, number++) == 0)
-            return 0;
-        if (!StoreInstrument(job, entry))
-            return 0;
-    }
-    number = 0;
-    for (Pcm_typ& wave : job.waves) {
-        if (Progress(kSavingWave, number++) == 0)
-            return 0;
-        if (!StoreWave(job, wave))
-            return 0;
-    }
+    // Every entry is reported first; an answer of 0 cancels the save.
+    const auto storeAll = [&](auto& entries, unsigned text, auto store) {
+        int number = 0;
+        for (auto& entry : entries)
+            if (Progress(text, number++) == 0 || !(this->*store)(job, entry))
+                return false;
+        return true;
+    };
+    if (!storeAll(job.instruments, kSavingInstrument, &CCompileBanksObject::StoreInstrument) ||
+        !storeAll(job.drums, kSavingDrumSet, &CCompileBanksObject::StoreInstrument) ||
+        !storeAll(job.waves, kSavingWave, &CCompileBanksObject::StoreWave))
+        return 0;
     const std::uint64_t instrumentBytes = job.instrumentChunks.Written();
     if (!job.instrumentChunks.Close() || !job.waveChunks.Close()) {
         Message("Not enough place on disk for sound bank ");
@@ -207,11 +213,7 @@ bool CCompileBanksObject::StoreInstrument(SaveJob& job, Inst_typ& entry) {
             return false;
         }
         index.checkSum = *checkSum;
-        const CopyStatus copied =
-            file.Size() > kMaxChunkLength || !WriteChunkHeader(job.instrumentChunks, ".94I",
-                                                               static_cast<std::uint32_t>(file.Size()))
-                ? CopyStatus::ShortWrite
-                : CopyBytes(file, 0, file.Size(), job.instrumentChunks, kCopyBlock);
+        const CopyStatus copied = AppendFileChunk(file, ".94I", job.instrumentChunks);
         if (copied != CopyStatus::Ok) {
             Message(Format(copied == CopyStatus::NoMemory ? "Out of memory. Can't allocate buffer for %s"
                                                           : "Error in reading instrument %s",
@@ -223,20 +225,15 @@ bool CCompileBanksObject::StoreInstrument(SaveJob& job, Inst_typ& entry) {
             Message(Format("Instrument %s not new whereas it is a new sound bank", entry.name.c_str()));
             return false;
         }
-        const InstrumentIndexEntry* old = nullptr;
-        for (const InstrumentIndexEntry& candidate : job.oldBank.instruments)
-            if (ShortName(candidate.name) == entry.name) {
-                old = &candidate;
-                break;
-            }
-        if (old == nullptr) {
+        const auto& stored = job.oldBank.instruments;
+        const auto old = std::find_if(stored.begin(), stored.end(), [&](const InstrumentIndexEntry& candidate) {
+            return ShortName(candidate.name) == entry.name;
+        });
+        if (old == stored.end()) {
             Message(Format("%s not found in INSX", entry.name.c_str()));
             return false;
         }
-        ChunkHeader chunk;
-        if (!ReadChunkHeader(*job.old, old->offset, chunk) ||
-            CopyBytes(*job.old, old->offset, kChunkHeaderSize + chunk.length, job.instrumentChunks, kCopyBlock) !=
-                CopyStatus::Ok) {
+        if (!CopyOldChunk(*job.old, old->offset, job.instrumentChunks)) {
             Message(Format("Error in reading instrument %s", entry.name.c_str()));
             return false;
         }
@@ -265,9 +262,7 @@ bool CCompileBanksObject::StoreWave(SaveJob& job, Pcm_typ& wave) {
             Message(Format("Can't open file (%s)", fileName.c_str()));
             return false;
         }
-        if (file.Size() > kMaxChunkLength ||
-            !WriteChunkHeader(job.waveChunks, id, static_cast<std::uint32_t>(file.Size())) ||
-            CopyBytes(file, 0, file.Size(), job.waveChunks, kCopyBlock) != CopyStatus::Ok) {
+        if (AppendFileChunk(file, id, job.waveChunks) != CopyStatus::Ok) {
             Message(Format("Error in reading pcm %s", fileName.c_str()));
             return false;
         }
@@ -276,20 +271,15 @@ bool CCompileBanksObject::StoreWave(SaveJob& job, Pcm_typ& wave) {
             Message(Format("pcm %s not new whereas it is a new sound bank", wave.name.c_str()));
             return false;
         }
-        const WaveIndexEntry* old = nullptr;
-        for (const WaveIndexEntry& candidate : job.oldBank.waves)
-            if (candidate.name == wave.name && candidate.width == wave.width) {
-                old = &candidate;
-                break;
-            }
-        if (old == nullptr) {
+        const auto& stored = job.oldBank.waves;
+        const auto old = std::find_if(stored.begin(), stored.end(), [&](const WaveIndexEntry& candidate) {
+            return candidate.name == wave.name && candidate.width == wave.width;
+        });
+        if (old == stored.end()) {
             Message(Format("%s not found in PCMX", wave.name.c_str()));
             return false;
         }
-        ChunkHeader chunk;
-        if (!ReadChunkHeader(*job.old, old->offset, chunk) ||
-            CopyBytes(*job.old, old->offset, kChunkHeaderSize + chunk.length, job.waveChunks, kCopyBlock) !=
-                CopyStatus::Ok) {
+        if (!CopyOldChunk(*job.old, old->offset, job.waveChunks)) {
             Message(Format("Error in reading pcm %s", wave.name.c_str()));
             return false;
         }
