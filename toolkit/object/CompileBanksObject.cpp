@@ -409,26 +409,44 @@ bool CCompileBanksObject::FinishListRewrite(const std::string& list) {
 }
 
 void CCompileBanksObject::AbandonListRewrite() noexcept {
-    const std::string listPath = InBankDirectory(kWorkingList);
-    RemoveFile(listPath);
-    if (std::rename(InBankDirectory(kListOld).c_str(), listPath.c_str()) != 0)
-        Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+    try {
+        const std::string listPath = InBankDirectory(kWorkingList);
+        RemoveFile(listPath);
+        if (std::rename(InBankDirectory(kListOld).c_str(), listPath.c_str()) != 0)
+            Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+    } catch (...) {
+        Message("Not enough memory");
+    }
+}
+
+template <typename Edit>
+bool CCompileBanksObject::RewriteList(Edit&& edit) {
+    std::string list;
+    if (!Guard(false, [&] { return BeginListRewrite(list); }))
+        return false;
+    try {
+        std::string text;
+        if (!edit(list, text)) {
+            AbandonListRewrite();
+            return false;
+        }
+        return FinishListRewrite(text);
+    } catch (...) {
+        Message("Not enough memory");
+        AbandonListRewrite();
+        return false;
+    }
 }
 
 int CCompileBanksObject::AddDrumSetIn94L(const std::string& name, std::uint16_t program, std::uint16_t lowKey,
                                          std::uint16_t highKey) {
-    std::string list;
-    if (!Guard(false, [&] { return BeginListRewrite(list); }))
-        return 0;
-    const bool rewritten = Guard(false, [&] {
-        std::string kept;
-        if (!WithoutDrumSets(list, program, kept)) {
-            AbandonListRewrite();
+    return RewriteList([&](const std::string& list, std::string& text) {
+        if (!WithoutDrumSets(list, program, text))
             return false;
-        }
-        return FinishListRewrite(kept + LineBreakAfter(kept) + ListDrumSetLines(name, program, lowKey, highKey));
-    });
-    return rewritten ? 1 : 0;
+        text += LineBreakAfter(text);
+        text += ListDrumSetLines(name, program, lowKey, highKey);
+        return true;
+    }) ? 1 : 0;
 }
 
 bool CCompileBanksObject::WithoutDrumSets(const std::string& list, std::uint16_t program, std::string& kept) {
@@ -464,11 +482,7 @@ bool CCompileBanksObject::WithoutDrumSets(const std::string& list, std::uint16_t
 }
 
 int CCompileBanksObject::DelIns(std::uint16_t program, std::uint16_t variation) {
-    std::string list;
-    if (!Guard(false, [&] { return BeginListRewrite(list); }))
-        return 10;
-    const bool rewritten = Guard(false, [&] {
-        std::string kept;
+    const bool rewritten = RewriteList([&](const std::string& list, std::string& kept) {
         std::size_t position = 0;
         while (position < list.size()) {
             const std::string line = ListLine(list, position);
@@ -480,7 +494,7 @@ int CCompileBanksObject::DelIns(std::uint16_t program, std::uint16_t variation) 
             if (!matches)
                 kept += line;
         }
-        return FinishListRewrite(kept);
+        return true;
     });
     if (!rewritten)
         return 10;

@@ -3,11 +3,14 @@
 // "94L.tmp" beside the bank, three lists (instruments, drum-set instruments, waves),
 // adds and removes instruments and drum sets, and writes the whole ".94k" back.
 //
-// Every working file lives in the bank directory: "94L.tmp" (the list), "94L.old" and
-// "94L.mem" (backups while the list is rewritten), "94i.tmp" and "smp.tmp" (instrument
-// and wave chunks while a bank is saved) and "94k.tmp" (the new bank until it is
-// complete). Operations return 1 for success and 0 for failure unless stated; every
-// message goes through one routine that keeps it in the message buffer and shows it.
+// The working files live in the bank directory: "94L.tmp" (the list), "94L.old" (the
+// list while it is rewritten), "94L.mem" (the list while an instrument is added),
+// "94i.tmp" and "smp.tmp" (instrument and wave chunks while a bank is saved); "94k.tmp"
+// is the new bank, beside its target, until it is complete. The directory keeps the
+// case of the bank path, for file systems that tell cases apart; the map header of the
+// list names it lower-cased. Operations return 1 for success and 0 for failure unless
+// stated; every message goes through one routine that keeps it in the message buffer
+// and shows it with the host.
 #pragma once
 
 #include <cstdint>
@@ -96,10 +99,14 @@ public:
     int Save94KFile(const std::string& name, int flag, const std::string& path, int useOutputPath);
 
     // Writes the bank with `name` (cut or padded to 8) and the low byte of `flag` to
-    // `outputPath`, or to the bank path when it is null. The new file is written under
-    // "94k.tmp" beside the target and replaces it only when complete: on failure or
-    // cancel the target and the lists are as before. After success the target is the
-    // bank path. Progress texts 23052 to 23054 go through DisplayMessageAndTestOut.
+    // `outputPath`, or to the bank path when it is null: each instrument file once (the
+    // instruments first, then the drum-set instruments not among them), then the waves.
+    // New entries are read from their files, the others copied from the bank path. The
+    // new file is written under "94k.tmp" beside the target and replaces it only when
+    // complete: on failure or cancel the target and the lists are as before. After
+    // success the target is the bank path (a working list in another directory moves
+    // along) and every entry is an old one. Progress texts 23052 to 23054 go through
+    // DisplayMessageAndTestOut.
     int MakeSoundBk(const std::string& name, int flag, const char* outputPath);
 
     // 1 when the file `fileName` of the bank directory can be opened for reading.
@@ -181,6 +188,9 @@ private:
 
     // "94L.tmp" is renamed "94L.old" and read, then written anew; abandoning puts the old
     // list back.
+    // `edit` makes the new list from the old one, or refuses (false) to leave it as it was.
+    template <typename Edit>
+    bool RewriteList(Edit&& edit);
     bool BeginListRewrite(std::string& list);
     bool FinishListRewrite(const std::string& list);
     void AbandonListRewrite() noexcept;
