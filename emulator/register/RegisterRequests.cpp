@@ -24,6 +24,24 @@ RegisterHandler OneValue(Act act) {
 
 } // namespace
 
+std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot) {
+    std::string out = "configuration: ";
+    out += snapshot.configuration == Configuration::Octavo ? "Octavo" : "multimedia";
+    out += "\nbusy ports:";
+    if (!snapshot.busyPorts)
+        out += " none";
+    if (snapshot.busyPorts & kPlaybackPortsBusy)
+        out += " playback";
+    if (snapshot.busyPorts & kRecordPortsBusy)
+        out += " recording";
+    out += "\nregistered:";
+    if (snapshot.running.empty())
+        out += " none";
+    for (const auto& [id, count] : snapshot.running)
+        out += " " + std::to_string(id) + " x" + std::to_string(count);
+    return out + "\n";
+}
+
 void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out) {
     pendrel::AppendU32(out, static_cast<uint32_t>(snapshot.configuration));
     pendrel::AppendU32(out, snapshot.busyPorts);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ProgramRegister.h"
@@ -30,6 +31,10 @@ struct RegisterSnapshot {
     uint8_t busyPorts = 0;
     std::map<uint16_t, uint32_t> running;  // id -> registrations
 };
+
+// Three report lines: the configuration, the busy ports and each registered id with
+// its count.
+std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot);
 
 void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out);
 bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& snapshot);

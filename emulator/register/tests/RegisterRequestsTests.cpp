@@ -120,3 +120,21 @@ TEST(RegisterRequests, SnapshotRoundTripAndDamagedSnapshots) {
         EXPECT_FALSE(DecodeRegisterSnapshot(damaged.data(), damaged.size(), back)) << d.what;
     }
 }
+
+TEST(RegisterRequests, SnapshotReport) {
+    struct Case { Configuration configuration; uint8_t busy; std::map<uint16_t, uint32_t> running; const char* report; };
+    const Case cases[] = {
+        {Configuration::Multimedia, 0, {}, "configuration: multimedia\nbusy ports: none\nregistered: none\n"},
+        {Configuration::Octavo, kPlaybackPortsBusy | kRecordPortsBusy, {{4, 1}, {255, 3}},
+         "configuration: Octavo\nbusy ports: playback recording\nregistered: 4 x1 255 x3\n"},
+        {Configuration::Multimedia, kRecordPortsBusy, {{1, 1}},
+         "configuration: multimedia\nbusy ports: recording\nregistered: 1 x1\n"},
+    };
+    for (const Case& c : cases) {
+        RegisterSnapshot snapshot;
+        snapshot.configuration = c.configuration;
+        snapshot.busyPorts = c.busy;
+        snapshot.running = c.running;
+        EXPECT_EQ(FormatRegisterSnapshot(snapshot), c.report);
+    }
+}
