@@ -63,8 +63,9 @@ struct CompiledBankParts {
 // Writes the ".94b" to `out`: the first 18 bytes of `source94k`, then the chunks the
 // switches ask for. Failures, shown through `sink`: "Can't allocate buffer to merge
 // files", "Error in copying Priority chunk from Sound Bank", "Error in copying parameters
-// in 94b" (any short write or read of IMAP, RLOC or PARA, or sizes that do not fit the
-// format), "Error in copying samples file (pcmbin) in 94b" (SIZE or SAMP). Returns false
+// in 94b" (any short write or read of IMAP, RLOC or PARA, or parts that break the
+// format: sizes beyond 32 bits, programs above 127, blocks or relocated words outside
+// PARA), "Error in copying samples file (pcmbin) in 94b" (SIZE or SAMP). Returns false
 // on failure, leaving what was written.
 bool MakeBinary(ByteSource& source94k, ByteSink& out, const CompiledBankParts& parts, const MessageSink& sink);
 
@@ -76,12 +77,12 @@ struct CompiledBank {
     std::vector<Assignment> instruments;
     std::vector<Assignment> drums;
     std::vector<Relocation> relocations;  // offsets inside the PARA data
-    std::uint64_t paraOffset = 0;         // file offset of the PARA data
+    std::size_t paraOffset = 0;  // file offset of the PARA data
     std::uint32_t paraSize = 0;
     bool hasSize = false;
     std::uint32_t largeWaveFlag = 0;
     bool hasSamples = false;
-    std::uint64_t sampOffset = 0;  // file offset of the SAMP data
+    std::size_t sampOffset = 0;  // file offset of the SAMP data
     std::uint32_t sampSize = 0;
     std::uint32_t ParameterPages() const { return (paraSize / 2 + kParameterPageWords - 1) / kParameterPageWords; }
     std::uint32_t SamplePages() const { return (sampSize / 2 + kSamplePageWords - 1) / kSamplePageWords; }
