@@ -130,6 +130,16 @@ WaveFile MakeWave(const std::string& name, std::uint32_t length, int seed, std::
     return wave;
 }
 
+WaveReference ReferenceTo(const WaveFile& wave, std::uint16_t number) {
+    WaveReference reference;
+    MakeIndexName(wave.name, wave.type, reference.name);
+    reference.first = wave.first;
+    reference.last = wave.last;
+    reference.width = wave.width;
+    reference.number = number;
+    return reference;
+}
+
 InstrumentFile MakeInstrument(const std::string& name, const std::vector<const WaveFile*>& waves,
                               std::vector<Split> splits) {
     InstrumentFile instrument;
@@ -138,13 +148,7 @@ InstrumentFile MakeInstrument(const std::string& name, const std::vector<const W
         splits.resize(waves.size());
     for (std::size_t i = 0; i < waves.size(); ++i) {
         const WaveFile& wave = *waves[i];
-        WaveReference reference;
-        MakeIndexName(wave.name, wave.type, reference.name);
-        reference.first = wave.first;
-        reference.last = wave.last;
-        reference.width = wave.width;
-        reference.number = static_cast<std::uint16_t>(i);
-        instrument.waves.push_back(reference);
+        instrument.waves.push_back(ReferenceTo(wave, static_cast<std::uint16_t>(i)));
         if (i < splits.size()) {
             splits[i].voice.start = wave.first;
             splits[i].voice.loopEnd = wave.last;
@@ -162,7 +166,9 @@ Bytes BuildUserBank(const std::vector<InstrumentFile>& instruments, const std::v
         InstrumentIndexEntry entry;
         MakeIndexName(instrument.name, "94i", entry.name);
         content.instruments.push_back(entry);
-        content.instrumentFiles.push_back(BuildInstrumentFile(instrument.waves, {}, WordBytes(instrument.mins)));
+        content.instrumentFiles.push_back(instrument.raw.empty()
+                                              ? BuildInstrumentFile(instrument.waves, {}, WordBytes(instrument.mins))
+                                              : instrument.raw);
     }
     for (const WaveFile& wave : waves) {
         WaveIndexEntry entry;

@@ -54,6 +54,8 @@ struct WaveFile {
     std::vector<std::int16_t> samples;
 };
 
+WaveReference ReferenceTo(const WaveFile& wave, std::uint16_t number);
+
 // A wave of `length` samples (value i + 1000 × seed at sample i), all of it used.
 WaveFile MakeWave(const std::string& name, std::uint32_t length, int seed, std::uint16_t width = 16,
                   const std::string& type = "wav");
@@ -62,6 +64,7 @@ struct InstrumentFile {
     std::string name;
     std::vector<WaveReference> waves;
     std::vector<std::uint16_t> mins;
+    Bytes raw;  // the whole file instead, when not empty
 };
 
 // An instrument whose split i plays waves[i], each voice's fields set to the whole wave.
