@@ -1,6 +1,7 @@
 // The exported free functions: thin adapters from the C interface of Brisane.h to the
 // portable format core. Nothing thrown inside leaves an export.
 #include "Brisane.h"
+#include "ToolkitMessages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,14 +20,18 @@ namespace {
 
 std::atomic<BRISANEMESSAGEPROC> g_messageRoutine{nullptr};
 
-void ShowMessage(const std::string& text) {
+} // namespace
+
+void toolkit::ShowToolkitMessage(const std::string& text) {
     if (BRISANEMESSAGEPROC routine = g_messageRoutine.load())
         routine(text.c_str());
     else
         ::OutputDebugStringA(text.c_str());
 }
 
-const toolkit::MessageSink g_messages = ShowMessage;
+namespace {
+
+const toolkit::MessageSink g_messages = toolkit::ShowToolkitMessage;
 
 BOOL WriteAll(HANDLE file, const void* data, DWORD size) {
     DWORD written = 0;

@@ -86,8 +86,10 @@ void CompileJob::ClearFileNames() {
 }
 
 void CompileJob::ClearFiles(const std::string& directory) {
+    const bool separated = directory.empty() || directory.back() == '\\' || directory.back() == '/';
+    const std::string folder = separated ? directory : directory + "/";
     for (const char* name : kJobLeftovers)
-        std::remove((directory + name).c_str());
+        std::remove((folder + name).c_str());
 }
 
 } // namespace toolkit

@@ -65,8 +65,8 @@ public:
     // Forgets the file names and the working directory.
     void ClearFileNames();
 
-    // Removes "94L.tmp", "94i.tmp", "smp.tmp" and "Report.txt" from `directory` (which
-    // ends with its separator, or is empty for the current directory).
+    // Removes "94L.tmp", "94i.tmp", "smp.tmp" and "Report.txt" from `directory` (empty
+    // for the current directory).
     static void ClearFiles(const std::string& directory);
 
 private:

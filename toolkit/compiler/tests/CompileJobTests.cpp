@@ -17,11 +17,6 @@ using testing::TempDir;
 using testing::WaveFile;
 using testing::WriteFile;
 
-std::string ReadText(const std::string& path) {
-    const Bytes bytes = testing::ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 struct Job {
     explicit Job(const TempDir& dir, const std::string& input) {
         job.Settings().input = dir.File(input);
@@ -86,7 +81,7 @@ TEST(CompileJob, FailuresAreReported) {
         EXPECT_EQ(run.job.Run(), JobResult::Failed) << c.input;
         ASSERT_EQ(run.messages.size(), 1u) << c.input;
         EXPECT_EQ(run.messages[0].rfind(c.message, 0), 0u) << run.messages[0];
-        EXPECT_EQ(ReadText(dir.File("Report.txt")).rfind(c.message, 0), 0u) << c.input;
+        EXPECT_EQ(testing::ReadTextFile(dir.File("Report.txt")).rfind(c.message, 0), 0u) << c.input;
     }
 }
 
@@ -101,7 +96,7 @@ TEST(CompileJob, ADlsInputRunsTheExtractionWhenThereIsOne) {
     });
     EXPECT_EQ(run.job.Run(), JobResult::Succeeded);
     EXPECT_EQ(seen, dir.File("gm.dls"));
-    EXPECT_EQ(ReadText(dir.File("Report.txt")), "extracted\n");
+    EXPECT_EQ(testing::ReadTextFile(dir.File("Report.txt")), "extracted\n");
 }
 
 TEST(CompileJob, WithoutItsReportTheJobDoesNothing) {

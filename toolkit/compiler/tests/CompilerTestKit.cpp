@@ -47,11 +47,6 @@ std::vector<std::uint16_t> Words(const Bytes& data, std::uint64_t offset, std::u
     return words;
 }
 
-std::string ReadText(const std::string& path) {
-    const Bytes bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -187,6 +182,15 @@ Bytes BuildUserBank(const std::vector<InstrumentFile>& instruments, const std::v
     return file;
 }
 
+std::string ReadTextFile(const std::string& path) {
+    const Bytes bytes = ReadFileBytes(path);
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            text.push_back(static_cast<char>(bytes[i]));
+    return text;
+}
+
 bool CompileRun::Said(const std::string& text) const {
     return std::find(messages.begin(), messages.end(), text) != messages.end();
 }
@@ -202,8 +206,8 @@ CompileRun RunCompile(const TempDir& dir, const Bytes& source, const RunOptions&
     output.progress = [&](const std::string& text) {
         run.progress.push_back(text);
         if (StartsWith(text, "Compiling: making final file")) {
-            run.mapIni = ReadText(dir.File("map.ini"));
-            run.log = ReadText(dir.File("report"));
+            run.mapIni = ReadTextFile(dir.File("map.ini"));
+            run.log = ReadTextFile(dir.File("report"));
         }
         return !options.stopAt.empty() && StartsWith(text, options.stopAt);
     };
@@ -217,8 +221,8 @@ CompileRun RunCompile(const TempDir& dir, const Bytes& source, const RunOptions&
     EXPECT_TRUE(file.Open(sourcePath));
     run.ok = compiler.Convert(file, outputPath, options.clip, options.blockSizeLimit);
     if (!run.ok) {
-        run.mapIni = ReadText(dir.File("map.ini"));
-        run.log = ReadText(dir.File("report"));
+        run.mapIni = ReadTextFile(dir.File("map.ini"));
+        run.log = ReadTextFile(dir.File("report"));
         return run;
     }
     run.bank = ReadFileBytes(outputPath);

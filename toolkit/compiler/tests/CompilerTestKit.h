@@ -74,6 +74,9 @@ InstrumentFile MakeInstrument(const std::string& name, const std::vector<const W
 Bytes BuildUserBank(const std::vector<InstrumentFile>& instruments, const std::vector<WaveFile>& waves,
                     const std::string& list);
 
+// A text file the compiler wrote, with the system's line ends read back as '\n'.
+std::string ReadTextFile(const std::string& path);
+
 struct CompileRun {
     bool ok = false;
     std::vector<std::string> messages;
