@@ -11,16 +11,13 @@ constexpr std::size_t kZeroBlock = 600;  // zero padding goes out 300 words at a
 
 } // namespace
 
-TextFile::~TextFile() { Close(); }
-
-bool TextFile::Create(const std::string& path) {
+bool StdioFile::Create(const std::string& path, const char* mode) {
     Close();
-    written_ = 0;
-    file_ = std::fopen(path.c_str(), "w+");
+    file_ = std::fopen(path.c_str(), mode);
     return file_ != nullptr;
 }
 
-bool TextFile::Close() {
+bool StdioFile::Close() {
     if (file_ == nullptr)
         return true;
     const bool ok = std::fclose(file_) == 0;
@@ -28,43 +25,27 @@ bool TextFile::Close() {
     return ok;
 }
 
-bool TextFile::Write(const void* data, std::size_t count) {
-    if (file_ == nullptr)
-        return false;
-    const std::size_t n = count == 0 ? 0 : std::fwrite(data, 1, count, file_);
-    written_ += n;
-    // Flushed at once, so that what a failed job wrote is on disk whatever happens next.
-    return n == count && std::fflush(file_) == 0;
+bool TextFile::Write(const std::string& text) {
+    std::FILE* file = file_.Get();
+    return file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
-
-WorkFile::~WorkFile() { Close(); }
 
 bool WorkFile::Create(const std::string& path) {
-    Close();
     path_ = path;
     size_ = 0;
-    file_ = std::fopen(path.c_str(), "w+b");
-    return file_ != nullptr;
-}
-
-bool WorkFile::Close() {
-    if (file_ == nullptr)
-        return true;
-    const bool ok = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok;
+    return file_.Create(path, "w+b");
 }
 
 bool WorkFile::Seek(std::uint64_t offset) {
     // Offsets travel as long through fseek; working files stay far below that.
-    return file_ != nullptr && offset <= static_cast<std::uint64_t>(LONG_MAX) &&
-           std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+    return file_.Get() != nullptr && offset <= static_cast<std::uint64_t>(LONG_MAX) &&
+           std::fseek(file_.Get(), static_cast<long>(offset), SEEK_SET) == 0;
 }
 
 bool WorkFile::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
     if (!Seek(offset))
         return false;
-    if (count != 0 && std::fwrite(data, 1, count, file_) != count)
+    if (count != 0 && std::fwrite(data, 1, count, file_.Get()) != count)
         return false;
     size_ = std::max(size_, offset + count);
     return true;
@@ -84,7 +65,7 @@ bool WorkFile::AppendZeros(std::uint64_t count) {
 bool WorkFile::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {
     if (offset > size_ || size_ - offset < count || !Seek(offset))
         return false;
-    return count == 0 || std::fread(dest, 1, count, file_) == count;
+    return count == 0 || std::fread(dest, 1, count, file_.Get()) == count;
 }
 
 bool WorkFile::AppendU16(std::uint16_t value) {

@@ -13,38 +13,44 @@
 
 namespace toolkit {
 
-// A text file written line by line (in the system's text mode): the reports and "map.ini".
-class TextFile : public ByteSink {
+// Owns one stdio stream.
+class StdioFile {
 public:
-    TextFile() = default;
-    ~TextFile() override;
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
+    StdioFile() = default;
+    ~StdioFile() { Close(); }
+    StdioFile(const StdioFile&) = delete;
+    StdioFile& operator=(const StdioFile&) = delete;
 
-    bool Create(const std::string& path);
+    // Creates (or truncates) `path` with the fopen mode `mode`.
+    bool Create(const std::string& path, const char* mode);
+    // Closes; false when buffered data could not be written.
     bool Close();
-    bool IsOpen() const { return file_ != nullptr; }
-    bool Write(const void* data, std::size_t count) override;
-    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
-    std::uint64_t Written() const override { return written_; }
+    std::FILE* Get() const { return file_; }
 
 private:
     std::FILE* file_ = nullptr;
-    std::uint64_t written_ = 0;
+};
+
+// A text file written piece by piece in the system's text mode: the reports and
+// "map.ini". Every write is flushed at once, so that what a failed job wrote is on disk
+// whatever happens next.
+class TextFile {
+public:
+    bool Create(const std::string& path) { return file_.Create(path, "w+"); }
+    bool Close() { return file_.Close(); }
+    bool Write(const std::string& text);
+
+private:
+    StdioFile file_;
 };
 
 class WorkFile : public ByteSink {
 public:
-    WorkFile() = default;
-    ~WorkFile() override;
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
-
     // Creates (or truncates) the file for reading and writing.
     bool Create(const std::string& path);
     // Closes; false when buffered data could not be written.
-    bool Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool Close() { return file_.Close(); }
+    bool IsOpen() const { return file_.Get() != nullptr; }
     const std::string& Path() const { return path_; }
     std::uint64_t Size() const { return size_; }
 
@@ -69,7 +75,7 @@ public:
 private:
     bool Seek(std::uint64_t offset);
 
-    std::FILE* file_ = nullptr;
+    StdioFile file_;
     std::string path_;
     std::uint64_t size_ = 0;
 };
