@@ -30,8 +30,8 @@ InputKind ClassifyInput(const std::string& path) {
     return InputKind::Unknown;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
+std::string WorkDirectoryOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/:");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 

@@ -29,9 +29,9 @@ enum class InputKind { Dls, UserBank, Unknown };
 // By the extension, compared without case.
 InputKind ClassifyInput(const std::string& path);
 
-// The directory part of a path, up to and including its last '\' or '/'; empty when
-// there is none.
-std::string DirectoryOf(const std::string& path);
+// The working directory of a job on `path`: its directory part, up to and including
+// its last '\', '/' or drive colon; empty when there is none.
+std::string WorkDirectoryOf(const std::string& path);
 
 class CompileJob;
 

@@ -148,7 +148,7 @@ void CWinThreadExtractDLS::SetFileNames(const char* inputPath, const char* outpu
         toolkit::JobSettings& settings = job_->job.Settings();
         settings.input = inputPath != nullptr ? inputPath : "";
         settings.output = outputPath != nullptr ? outputPath : "";
-        settings.workDirectory = Lowered(toolkit::DirectoryOf(settings.input));
+        settings.workDirectory = Lowered(toolkit::WorkDirectoryOf(settings.input));
     } catch (...) {
         InitXTractBank();
     }

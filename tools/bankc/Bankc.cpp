@@ -92,7 +92,7 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
     }
     settings.input = paths[0];
     settings.output = paths[1];
-    settings.workDirectory = toolkit::DirectoryOf(settings.input);
+    settings.workDirectory = toolkit::WorkDirectoryOf(settings.input);
     return true;
 }
 
