@@ -130,17 +130,21 @@ bool BankCompiler::State::Run(const std::string& outputPath, bool clip, std::uin
     if (!Assemble(outputPath, blockSizeLimit))
         return false;
     CloseFiles();
+    // Not every one exists: the sharing files come with the optimise switch only.
     for (const char* name : kCompileWorkFiles)
-        std::remove(Path(name).c_str());
-    Show("Ready");
+        static_cast<void>(std::remove(Path(name).c_str()));
+    // The bank is written: a stop answer to the last text changes nothing.
+    static_cast<void>(Show("Ready"));
     return true;
 }
 
+// Everything the compile still needs has been read back or written by now: what
+// closing reports no longer matters.
 void BankCompiler::State::CloseFiles() {
     if (sharing)
         sharing->Close();
-    image.Close();
-    log.Close();
+    static_cast<void>(image.Close());
+    static_cast<void>(log.Close());
 }
 
 bool BankCompiler::State::MapResultOk(const MapResult& result, const std::vector<WaveEntry>& list) const {

@@ -88,8 +88,9 @@ void CompileJob::ClearFileNames() {
 void CompileJob::ClearFiles(const std::string& directory) {
     const bool separated = directory.empty() || directory.back() == '\\' || directory.back() == '/';
     const std::string folder = separated ? directory : directory + "/";
+    // Any of them may be missing.
     for (const char* name : kJobLeftovers)
-        std::remove((folder + name).c_str());
+        static_cast<void>(std::remove((folder + name).c_str()));
 }
 
 } // namespace toolkit

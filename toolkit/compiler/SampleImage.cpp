@@ -60,11 +60,13 @@ void SampleImageWriter::Begin(const std::vector<WaveEntry>& list, const char* pr
     placed_ = 0;
 }
 
+// The lane files only carry bytes between Store and MergeLanes: nothing of them is
+// needed any more.
 void SampleImageWriter::End() {
     for (WorkFile& lane : lanes_) {
         if (lane.IsOpen()) {
-            lane.Close();
-            std::remove(lane.Path().c_str());
+            static_cast<void>(lane.Close());
+            static_cast<void>(std::remove(lane.Path().c_str()));
         }
     }
 }

@@ -50,15 +50,13 @@ bool TableSharing::Reset() {
     return true;
 }
 
+// The stores have been appended to their page by then; they stay on disk only for a look.
 void TableSharing::Close() {
-    for (Store* store : {&lfo_, &envelope_, &routing_, &keyboard_}) {
-        store->tables.Close();
-        store->positions.Close();
-        store->pointers.Close();
-    }
-    envelopeLengths_.Close();
-    keyboardLengths_.Close();
-    keyboardUses_.Close();
+    for (Store* store : {&lfo_, &envelope_, &routing_, &keyboard_})
+        for (WorkFile* file : {&store->tables, &store->positions, &store->pointers})
+            static_cast<void>(file->Close());
+    for (WorkFile* file : {&envelopeLengths_, &keyboardLengths_, &keyboardUses_})
+        static_cast<void>(file->Close());
 }
 
 bool TableSharing::ReadU16s(WorkFile& file, std::vector<std::uint16_t>& values) {

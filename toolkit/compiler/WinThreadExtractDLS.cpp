@@ -11,7 +11,7 @@
 
 namespace {
 
-// A Win32 file handle read at offsets; the handle stays its owner's.
+// A Win32 file handle read at offsets (its file pointer moves); the handle stays its owner's.
 class HandleSource : public toolkit::ByteSource {
 public:
     explicit HandleSource(HANDLE file) : file_(file) {
