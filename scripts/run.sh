@@ -20,4 +20,6 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "  DISPLAY=$display import -window root screen.png"
 fi
 export QUADREL_GRAPHICS=x11
+# A fresh installation's settings for every program of the suite.
+build/windows/wine-run.sh regedit /S "$PWD/resources/defaults/quadrel-defaults.reg"
 exec build/windows/wine-run.sh explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"
