@@ -69,17 +69,21 @@ uint16_t CommandId(const MenuEntry& entry) {
     }
 }
 
+bool LaunchesProgram(const MenuEntry& entry) {
+    return entry.Kind() == EntryKind::Program && !entry.command.empty();
+}
+
 IconChoice ChooseIcon(const MenuEntry& entry) {
     IconChoice choice;
     switch (entry.Kind()) {
     case EntryKind::Exit:
-        choice.resource = kIconExit;
+        choice.resource = IDI_MANAGER;
         break;
     case EntryKind::About:
-        choice.resource = kIconAbout;
+        choice.resource = IDI_ABOUT;
         break;
     case EntryKind::SubMenu:
-        choice.resource = kIconSubMenu;
+        choice.resource = IDI_SUBMENU;
         break;
     default:
         if (entry.iconContainer == kThisProgram) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "manager_res.h"
+
 namespace taskbar {
 
 // One value of the taskbar manager's settings, by section and value name; empty when
@@ -28,12 +30,6 @@ constexpr int kMaxEntries = 0x10000 - kCommandFirstEntry;
 
 // lParam of the exit command sent by a second instance started with "/EXIT".
 constexpr uint32_t kExitRequestParam = 0x205;
-
-// Icons of the program's own resources.
-constexpr unsigned kIconExit = 137;
-constexpr unsigned kIconProgram = 138;
-constexpr unsigned kIconSubMenu = 139;
-constexpr unsigned kIconAbout = 141;
 
 enum class EntryKind { Separator, Program, Exit, About, SubMenu };
 
@@ -58,11 +54,15 @@ std::vector<MenuEntry> ReadMenuEntries(const SettingsSource& settings);
 // The WM_COMMAND identifier the entry's button sends (not meaningful for a separator).
 uint16_t CommandId(const MenuEntry& entry);
 
+// Whether a click on the entry's button starts a program: special commands and an
+// empty command start nothing.
+bool LaunchesProgram(const MenuEntry& entry);
+
 // Where a button's icon comes from: one of the program's own icons, or an icon by index
-// in a file. A failed load falls back to kIconProgram.
+// in a file. A failed load falls back to IDI_PROGRAM.
 struct IconChoice {
     bool ownResource = true;
-    unsigned resource = kIconProgram;  // when ownResource
+    unsigned resource = IDI_PROGRAM;  // when ownResource
     std::string file;                  // else
     int index = 0;
 };

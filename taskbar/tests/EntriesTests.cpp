@@ -125,28 +125,30 @@ TEST(MenuEntries, ListStopsWhereCommandIdentifiersWouldOverflow) {
     EXPECT_EQ(CommandId(entries.back()), 0xFFFF);
 }
 
-TEST(MenuEntries, KindsAndCommandIdentifiers) {
+TEST(MenuEntries, KindsCommandIdentifiersAndLaunching) {
     struct Case {
         const char* label;
         const char* command;
         int number;
         EntryKind kind;
         uint16_t id;
+        bool launches;
     };
     const Case cases[] = {
-        {"Leave", "Exit", 4, EntryKind::Exit, 32771},
-        {"More", "Sub Menu", 2, EntryKind::SubMenu, 32772},
-        {"About...", "About", 3, EntryKind::About, 32775},
-        {"Bank Manager", "Tessaly.exe", 0, EntryKind::Program, 32800},
-        {"Console", "Ravelo.exe", 11, EntryKind::Program, 32811},
-        {"Nothing", "", 5, EntryKind::Program, 32805},
-        {"Lower case", "exit", 6, EntryKind::Program, 32806},  // special commands compare exactly
-        {"Separator", "Exit", 1, EntryKind::Separator, 32801},
+        {"Leave", "Exit", 4, EntryKind::Exit, 32771, false},
+        {"More", "Sub Menu", 2, EntryKind::SubMenu, 32772, false},
+        {"About...", "About", 3, EntryKind::About, 32775, false},
+        {"Bank Manager", "Tessaly.exe", 0, EntryKind::Program, 32800, true},
+        {"Console", "Ravelo.exe", 11, EntryKind::Program, 32811, true},
+        {"Nothing", "", 5, EntryKind::Program, 32805, false},
+        {"Lower case", "exit", 6, EntryKind::Program, 32806, true},  // special commands compare exactly
+        {"Separator", "Exit", 1, EntryKind::Separator, 32801, false},
     };
     for (const Case& c : cases) {
         const MenuEntry entry = Entry(c.number, c.label, c.command);
         EXPECT_EQ(entry.Kind(), c.kind) << c.label;
         EXPECT_EQ(CommandId(entry), c.id) << c.label;
+        EXPECT_EQ(LaunchesProgram(entry), c.launches) << c.label;
     }
 }
 
