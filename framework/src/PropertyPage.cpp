@@ -1,0 +1,91 @@
+#include <fw/PropertyPage.h>
+
+#include <fw/PropertySheet.h>
+
+#include "Internal.h"
+
+namespace fw {
+
+CPropertyPage::CPropertyPage(UINT templateId, HINSTANCE module)
+    : templateId_(templateId), module_(module ? module : ::GetModuleHandleA(nullptr)) {}
+
+PROPSHEETPAGEA CPropertyPage::Describe() {
+    PROPSHEETPAGEA page = {};
+    page.dwSize = sizeof(page);
+    page.dwFlags = PSP_DEFAULT;
+    page.hInstance = module_;
+    page.pszTemplate = MAKEINTRESOURCEA(templateId_);
+    page.pfnDlgProc = Procedure;
+    page.lParam = reinterpret_cast<LPARAM>(this);
+    if (!title_.empty()) {
+        page.dwFlags |= PSP_USETITLE;
+        page.pszTitle = title_.c_str();
+    }
+    if (icon_) {
+        page.dwFlags |= PSP_USEHICON;
+        page.hIcon = icon_;
+    }
+    return page;
+}
+
+bool CPropertyPage::OnSheetNotify(const NMHDR* header, LRESULT& result) {
+    // Sheet notifications come from the sheet itself, which is the page's parent.
+    if (!header || header->hwndFrom != ::GetParent(hwnd_))
+        return false;
+    switch (header->code) {
+    case PSN_SETACTIVE:
+        result = OnSetActive() ? 0 : -1;
+        return true;
+    case PSN_KILLACTIVE:
+        result = OnKillActive() ? FALSE : TRUE;
+        return true;
+    case PSN_APPLY:
+        result = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+        return true;
+    case PSN_QUERYCANCEL:
+        result = (sheet_ && sheet_->Ending()) || OnQueryCancel() ? FALSE : TRUE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+INT_PTR CALLBACK CPropertyPage::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CPropertyPage* self = nullptr;
+    if (message == WM_INITDIALOG) {
+        // lParam is the sheet's copy of the page description; its lParam is the page.
+        self = reinterpret_cast<CPropertyPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
+        self->hwnd_ = window;
+        ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+        BOOL focus = TRUE;
+        try {
+            focus = self->OnInitDialog();
+        } catch (...) {
+            detail::ReportStoppedException("page initialisation");
+        }
+        return focus;
+    }
+    self = reinterpret_cast<CPropertyPage*>(::GetWindowLongPtrA(window, DWLP_USER));
+    if (!self)
+        return FALSE;
+    LRESULT result = 0;
+    bool handled = false;
+    if (message == WM_NOTIFY) {
+        try {
+            handled = self->OnSheetNotify(reinterpret_cast<NMHDR*>(lParam), result);
+        } catch (...) {
+            detail::ReportStoppedException("page notification");
+            result = 0;
+        }
+    }
+    if (!handled)
+        handled = self->Dispatch(message, wParam, lParam, result);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(window, DWLP_USER, 0);
+        self->Detach();
+        return FALSE;
+    }
+    return handled ? detail::DialogAnswer(window, message, result) : FALSE;
+}
+
+} // namespace fw
