@@ -169,6 +169,9 @@ class CDemoApp : public fw::CApplication {
 protected:
     bool InitInstance() override {
         CDemoSheet sheet;
+        // "/SETTINGS" opens the second page first.
+        if (GetCommandLine().find("/SETTINGS") != std::string::npos)
+            sheet.SetActivePage(1);
         return sheet.DoModal() >= 0;
     }
 };

@@ -10,6 +10,15 @@ HINSTANCE ModuleOrExe(HINSTANCE module) { return module ? module : ::GetModuleHa
 
 } // namespace
 
+CCustomWindow::~CCustomWindow() {
+    if (!hwnd_)
+        return;
+    ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    if (original_)
+        ::SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    Detach();
+}
+
 bool CCustomWindow::RegisterClass(const char* className, HINSTANCE module, UINT classStyle, HBRUSH background,
                                   HCURSOR cursor) {
     WNDCLASSA windowClass = {};
@@ -33,6 +42,16 @@ bool CCustomWindow::Create(const char* className, const char* title, DWORD style
     return window != nullptr;
 }
 
+bool CCustomWindow::SubclassWindow(HWND window) {
+    if (hwnd_ || !window || ::GetWindowLongPtrA(window, GWLP_USERDATA))
+        return false;
+    hwnd_ = window;
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    original_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure)));
+    return true;
+}
+
 LRESULT CALLBACK CCustomWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CCustomWindow* self = nullptr;
     if (message == WM_NCCREATE) {
@@ -46,11 +65,16 @@ LRESULT CALLBACK CCustomWindow::Procedure(HWND window, UINT message, WPARAM wPar
     }
     if (!self)
         return ::DefWindowProcA(window, message, wParam, lParam);
+    WNDPROC original = self->original_;
     LRESULT result = 0;
     if (!self->Dispatch(message, wParam, lParam, result))
-        result = ::DefWindowProcA(window, message, wParam, lParam);
+        result = original ? ::CallWindowProcA(original, window, message, wParam, lParam)
+                          : ::DefWindowProcA(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        if (original)
+            ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        self->original_ = nullptr;
         self->Detach();
     }
     return result;

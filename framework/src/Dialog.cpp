@@ -7,6 +7,15 @@ namespace fw {
 CDialog::CDialog(UINT templateId, HINSTANCE module)
     : templateId_(templateId), module_(module ? module : ::GetModuleHandleA(nullptr)) {}
 
+CDialog::~CDialog() {
+    if (!hwnd_)
+        return;
+    HWND window = hwnd_;
+    ::SetWindowLongPtrA(window, DWLP_USER, 0);
+    Detach();
+    ::DestroyWindow(window);
+}
+
 INT_PTR CDialog::DoModal(HWND parent) {
     if (hwnd_)
         return -1;
@@ -37,42 +46,21 @@ void CDialog::EndDialog(INT_PTR result) {
 }
 
 INT_PTR CALLBACK CDialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CDialog* self = nullptr;
-    if (message == WM_INITDIALOG) {
-        self = reinterpret_cast<CDialog*>(lParam);
-        self->hwnd_ = window;
-        ::SetWindowLongPtrA(window, DWLP_USER, lParam);
-        BOOL focus = TRUE;
-        try {
-            focus = self->OnInitDialog();
-        } catch (...) {
-            detail::ReportStoppedException("dialog initialisation");
-        }
-        return focus;
-    }
-    self = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
-    if (!self)
-        return FALSE;
-    LRESULT result = 0;
-    bool handled = self->Dispatch(message, wParam, lParam, result);
-    if (!handled && message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-        try {
-            if (LOWORD(wParam) == IDOK)
-                self->OnOK();
-            else
-                self->OnCancel();
-        } catch (...) {
-            detail::ReportStoppedException("dialog command");
-        }
-        handled = true;
-        result = 0;
-    }
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(window, DWLP_USER, 0);
-        self->Detach();
-        return FALSE;
-    }
-    return handled ? detail::DialogAnswer(window, message, result) : FALSE;
+    return DialogProcedure(window, message, wParam, lParam,
+                           message == WM_INITDIALOG ? reinterpret_cast<CDialog*>(lParam) : nullptr);
+}
+
+bool CDialog::DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (Dispatch(message, wParam, lParam, result))
+        return true;
+    if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
+        return false;
+    if (LOWORD(wParam) == IDOK)
+        OnOK();
+    else
+        OnCancel();
+    result = 0;
+    return true;
 }
 
 } // namespace fw

@@ -42,6 +42,43 @@ bool CMessageWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
 }
 
+bool CMessageWindow::DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return Dispatch(message, wParam, lParam, result);
+}
+
+INT_PTR CMessageWindow::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        CMessageWindow* created) noexcept {
+    if (message == WM_INITDIALOG) {
+        if (!created)
+            return TRUE;
+        created->hwnd_ = window;
+        ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(created));
+        try {
+            return created->OnInitDialog();
+        } catch (...) {
+            detail::ReportStoppedException("dialog initialisation");
+            return TRUE;
+        }
+    }
+    auto* self = reinterpret_cast<CMessageWindow*>(::GetWindowLongPtrA(window, DWLP_USER));
+    if (!self)
+        return FALSE;
+    LRESULT result = 0;
+    bool handled = false;
+    try {
+        handled = self->DialogMessage(message, wParam, lParam, result);
+    } catch (...) {
+        detail::ReportStoppedException("dialog procedure");
+        handled = false;
+    }
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(window, DWLP_USER, 0);
+        self->Detach();
+        return FALSE;
+    }
+    return handled ? detail::DialogAnswer(window, message, result) : FALSE;
+}
+
 void CMessageWindow::Detach() {
     detail::WindowGone(hwnd_);
     hwnd_ = nullptr;

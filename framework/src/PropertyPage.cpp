@@ -2,12 +2,18 @@
 
 #include <fw/PropertySheet.h>
 
-#include "Internal.h"
 
 namespace fw {
 
 CPropertyPage::CPropertyPage(UINT templateId, HINSTANCE module)
     : templateId_(templateId), module_(module ? module : ::GetModuleHandleA(nullptr)) {}
+
+CPropertyPage::~CPropertyPage() {
+    if (!hwnd_)
+        return;
+    ::SetWindowLongPtrA(hwnd_, DWLP_USER, 0);
+    Detach();
+}
 
 PROPSHEETPAGEA CPropertyPage::Describe() {
     PROPSHEETPAGEA page = {};
@@ -51,41 +57,17 @@ bool CPropertyPage::OnSheetNotify(const NMHDR* header, LRESULT& result) {
 }
 
 INT_PTR CALLBACK CPropertyPage::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CPropertyPage* self = nullptr;
-    if (message == WM_INITDIALOG) {
-        // lParam is the sheet's copy of the page description; its lParam is the page.
-        self = reinterpret_cast<CPropertyPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
-        self->hwnd_ = window;
-        ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-        BOOL focus = TRUE;
-        try {
-            focus = self->OnInitDialog();
-        } catch (...) {
-            detail::ReportStoppedException("page initialisation");
-        }
-        return focus;
-    }
-    self = reinterpret_cast<CPropertyPage*>(::GetWindowLongPtrA(window, DWLP_USER));
-    if (!self)
-        return FALSE;
-    LRESULT result = 0;
-    bool handled = false;
-    if (message == WM_NOTIFY) {
-        try {
-            handled = self->OnSheetNotify(reinterpret_cast<NMHDR*>(lParam), result);
-        } catch (...) {
-            detail::ReportStoppedException("page notification");
-            result = 0;
-        }
-    }
-    if (!handled)
-        handled = self->Dispatch(message, wParam, lParam, result);
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(window, DWLP_USER, 0);
-        self->Detach();
-        return FALSE;
-    }
-    return handled ? detail::DialogAnswer(window, message, result) : FALSE;
+    // WM_INITDIALOG's lParam is the sheet's copy of the page description; its lParam is the page.
+    CPropertyPage* created = nullptr;
+    if (message == WM_INITDIALOG && lParam)
+        created = reinterpret_cast<CPropertyPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
+    return DialogProcedure(window, message, wParam, lParam, created);
+}
+
+bool CPropertyPage::DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_NOTIFY && OnSheetNotify(reinterpret_cast<NMHDR*>(lParam), result))
+        return true;
+    return Dispatch(message, wParam, lParam, result);
 }
 
 } // namespace fw

@@ -26,6 +26,14 @@ void Unhook() {
 CPropertySheet::CPropertySheet(std::string caption, HWND parent, int startPage)
     : caption_(std::move(caption)), parent_(parent), startPage_(startPage) {}
 
+CPropertySheet::~CPropertySheet() {
+    if (!hwnd_)
+        return;
+    HWND window = hwnd_;
+    Release(window);
+    ::DestroyWindow(window);
+}
+
 void CPropertySheet::AddPage(CPropertyPage* page) {
     page->sheet_ = this;
     pages_.push_back(page);
@@ -124,6 +132,13 @@ void CPropertySheet::Attach(HWND window) {
         ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure)));
 }
 
+void CPropertySheet::Release(HWND window) {
+    ::RemovePropA(window, kSheetProperty);
+    ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    original_ = nullptr;
+    Detach();
+}
+
 LRESULT CALLBACK CPropertySheet::CreationHook(int code, WPARAM wParam, LPARAM lParam) {
     HHOOK hook = g_hook;
     if (code == HCBT_CREATEWND && g_creating) {
@@ -155,11 +170,8 @@ LRESULT CALLBACK CPropertySheet::Procedure(HWND window, UINT message, WPARAM wPa
     }
     if (!self->Dispatch(message, wParam, lParam, result))
         result = ::CallWindowProcA(original, window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        ::RemovePropA(window, kSheetProperty);
-        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        self->Detach();
-    }
+    if (message == WM_NCDESTROY)
+        self->Release(window);
     return result;
 }
 

@@ -22,11 +22,6 @@ protected:
         ASSERT_EQ(list_.InsertColumn(1, "Priority", 60), 1);
         ASSERT_EQ(list_.InsertColumn(2, "Size", 60), 2);
     }
-    void TearDown() override {
-        if (dialog_.IsWindow())
-            dialog_.DestroyWindow();
-    }
-
     fw::CDialog dialog_{IDD_LIST};
     fw::CListView list_;
 };

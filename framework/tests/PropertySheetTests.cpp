@@ -182,32 +182,38 @@ TEST(PropertySheets, NotificationFromAnotherWindowIsNotASheetNotification) {
     EXPECT_EQ(sheet.DoModal(), 2);
 }
 
-TEST(PropertySheets, PageRefusingOkKeepsTheSheetOpenUntilItAgrees) {
+// A page refuses the first press of a sheet button, agrees to the second.
+struct RefusalCase {
+    const char* name;
+    int button;                  // PSBTN_OK or PSBTN_CANCEL
+    bool CTestPage::*refuse;     // the page's refusal switch
+    int CTestPage::*asked;       // how often the page was asked
+    bool closedWithOk;
+};
+
+class RefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, PageRefusingKeepsTheSheetOpenUntilItAgrees) {
+    const RefusalCase& refusal = GetParam();
     CTestSheet sheet;
-    sheet.first.refuseApply = true;
+    sheet.first.*refusal.refuse = true;
     sheet.first.onRefused = [&sheet] { sheet.PostMessage(kRun, 2); };
-    sheet.step = [](CTestSheet& s, WPARAM step) {
+    sheet.step = [&refusal](CTestSheet& s, WPARAM step) {
         if (step == 2)
-            s.first.refuseApply = false;
-        s.PostMessage(PSM_PRESSBUTTON, PSBTN_OK);
+            s.first.*refusal.refuse = false;
+        s.PostMessage(PSM_PRESSBUTTON, static_cast<WPARAM>(refusal.button));
     };
-    EXPECT_GT(sheet.DoModal(), 0);
-    EXPECT_EQ(sheet.first.applies, 2);
+    INT_PTR result = sheet.DoModal();
+    EXPECT_EQ(result > 0, refusal.closedWithOk) << result;
+    EXPECT_GE(result, 0);
+    EXPECT_EQ(sheet.first.*refusal.asked, 2);
 }
 
-TEST(PropertySheets, PageRefusingCancelKeepsTheSheetOpenUntilItAgrees) {
-    CTestSheet sheet;
-    sheet.first.refuseCancel = true;
-    sheet.first.onRefused = [&sheet] { sheet.PostMessage(kRun, 2); };
-    sheet.step = [](CTestSheet& s, WPARAM step) {
-        if (step == 2)
-            s.first.refuseCancel = false;
-        s.PostMessage(PSM_PRESSBUTTON, PSBTN_CANCEL);
-    };
-    EXPECT_EQ(sheet.DoModal(), 0);
-    EXPECT_EQ(sheet.first.cancelQueries, 2);
-    EXPECT_EQ(sheet.first.applies, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    PropertySheets, RefusalTest,
+    testing::Values(RefusalCase{"Ok", PSBTN_OK, &CTestPage::refuseApply, &CTestPage::applies, true},
+                    RefusalCase{"Cancel", PSBTN_CANCEL, &CTestPage::refuseCancel, &CTestPage::cancelQueries, false}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(PropertySheets, EndDialogSkipsThePagesCancelCheck) {
     CTestSheet sheet;

@@ -12,6 +12,8 @@ class CDialog : public CMessageWindow {
 public:
     // module null: the program's own executable.
     explicit CDialog(UINT templateId, HINSTANCE module = nullptr);
+    // Destroys a modeless window still open, without running handlers.
+    ~CDialog() override;
 
     // Runs the dialog modally. Returns the value given to EndDialog, or -1 when the
     // dialog could not be created (missing template, failed creation).
@@ -30,6 +32,7 @@ protected:
     virtual void OnCancel() { EndDialog(IDCANCEL); }
 
 private:
+    bool DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     UINT templateId_;

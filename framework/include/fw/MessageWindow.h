@@ -39,6 +39,15 @@ protected:
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
     // The window is gone (WM_NCDESTROY): forget the handle.
     void Detach();
+
+    // The dialog procedure of dialogs and pages: `created` is the object named by
+    // WM_INITDIALOG (null for other messages); it is kept in DWLP_USER.
+    static INT_PTR DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   CMessageWindow* created) noexcept;
+
+private:
+    // A dialog or page message after WM_INITDIALOG; the kind adds its own handling.
+    virtual bool DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };
 
 } // namespace fw

@@ -16,6 +16,8 @@ class CPropertyPage : public CMessageWindow {
 public:
     // module null: the program's own executable.
     explicit CPropertyPage(UINT templateId, HINSTANCE module = nullptr);
+    // A page window still there (its sheet destroys it) gets no more handler calls.
+    ~CPropertyPage() override;
 
     // Tab text and tab icon; both are read when the sheet is created. Empty text: the
     // template's caption. The icon is not owned by the page.
@@ -40,6 +42,7 @@ private:
     PROPSHEETPAGEA Describe();
     // Answers a property sheet notification; false when it is none.
     bool OnSheetNotify(const NMHDR* header, LRESULT& result);
+    bool DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     UINT templateId_;

@@ -18,6 +18,8 @@ namespace fw {
 class CPropertySheet : public CMessageWindow {
 public:
     explicit CPropertySheet(std::string caption, HWND parent = nullptr, int startPage = 0);
+    // Destroys a modeless window still open, without running handlers.
+    ~CPropertySheet() override;
 
     // Adds a page after the others (tab order); before the sheet is created.
     void AddPage(CPropertyPage* page);
@@ -50,6 +52,7 @@ private:
     INT_PTR Open(bool modeless);
     bool Ending() const { return ending_; }
     void Attach(HWND window);
+    void Release(HWND window);  // undoes Attach
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam);
 
