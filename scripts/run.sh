@@ -22,4 +22,6 @@ fi
 export QUADREL_GRAPHICS=x11
 # A fresh installation's settings for every program of the suite.
 build/windows/wine-run.sh regedit /S "$PWD/resources/defaults/quadrel-defaults.reg"
+# The desktop window gets a taskbar, whose notification area holds the taskbar manager's icon.
+build/windows/wine-run.sh reg add 'HKCU\Software\Wine\Explorer\Desktops\Quadrel' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null
 exec build/windows/wine-run.sh explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"

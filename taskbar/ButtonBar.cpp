@@ -70,6 +70,10 @@ std::string LoadText(UINT id) {
 
 CButtonBar::CButtonBar(const CRegistrySettings& settings) : fw::CDialog(IDD_BUTTON_BAR), settings_(settings) {}
 
+CButtonBar::~CButtonBar() {
+    RemoveNotifyIcon();
+}
+
 BOOL CButtonBar::OnInitDialog() {
     SetWindowText(LoadText(IDS_APP_TITLE).c_str());
     AddNotifyIcon();
@@ -88,7 +92,7 @@ bool CButtonBar::BuildButtons() {
                      [](const MenuEntry& entry) { return entry.Kind() != EntryKind::Separator; }))
         return false;
     if (!CBarButton::Register(ProgramModule()))
-        return false;
+        OutputDebugStringA("QuadrelManager: the bar button class could not be registered\n");
 
     HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     int widest = 0;
@@ -127,6 +131,8 @@ bool CButtonBar::BuildButtons() {
         auto button = std::make_unique<CBarButton>();
         if (button->Create(hwnd_, CommandId(entry), item.rect, std::move(content), font))
             buttons_.push_back(std::move(button));
+        else
+            OutputDebugStringA(("QuadrelManager: no button for " + entry.label + "\n").c_str());
     }
     width_ = layout.windowWidth;
     height_ = layout.windowHeight;
@@ -172,7 +178,7 @@ bool CButtonBar::OnCommand(UINT id, UINT, HWND control) {
 
 bool CButtonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-    case UM_NOTIFYICON:
+    case UM_NOTIFYICON:  // shares its value with DM_SETDEFID, which the bar has no use for
         OnNotifyIcon(static_cast<UINT>(lParam));
         result = 0;
         return true;

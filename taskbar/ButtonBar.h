@@ -31,6 +31,8 @@ public:
 
     // settings: where the entries and "Program Group" are read; kept by reference.
     explicit CButtonBar(const CRegistrySettings& settings);
+    // Takes the notification icon away when the bar goes before its window.
+    ~CButtonBar() override;
 
     const std::vector<std::unique_ptr<CBarButton>>& GetButtons() const { return buttons_; }
     const std::vector<fw::CWindow>& GetSeparators() const { return separators_; }
