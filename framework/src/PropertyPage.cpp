@@ -34,6 +34,10 @@ PROPSHEETPAGEA CPropertyPage::Describe() {
     return page;
 }
 
+bool CPropertyPage::HasTemplate() const {
+    return ::FindResourceA(module_, MAKEINTRESOURCEA(templateId_), RT_DIALOG) != nullptr;
+}
+
 bool CPropertyPage::OnSheetNotify(const NMHDR* header, LRESULT& result) {
     // Sheet notifications come from the sheet itself, which is the page's parent.
     if (!header || header->hwndFrom != ::GetParent(hwnd_))

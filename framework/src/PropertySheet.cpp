@@ -35,6 +35,8 @@ CPropertySheet::~CPropertySheet() {
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
+    if (!page || hwnd_)
+        return;
     page->sheet_ = this;
     pages_.push_back(page);
 }
@@ -58,8 +60,13 @@ INT_PTR CPropertySheet::Open(bool modeless) {
     if (hwnd_ || pages_.empty() || g_creating)
         return -1;
     std::vector<PROPSHEETPAGEA> descriptions;
-    for (CPropertyPage* page : pages_)
+    for (CPropertyPage* page : pages_) {
+        // comctl32 does not fail on a page without template: it shows a sheet that
+        // never ends. Refuse it here.
+        if (!page->HasTemplate())
+            return -1;
         descriptions.push_back(page->Describe());
+    }
     PROPSHEETHEADERA header = {};
     header.dwSize = sizeof(header);
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | (modeless ? PSH_MODELESS : 0);

@@ -239,3 +239,19 @@ TEST(PropertySheets, ModelessSheetIsDestroyedByTheMessageLoopOnceClosed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PropertySheets, MissingPageTemplateOrNoPagesFailsWithoutAWindow) {
+    fw::CPropertySheet empty("fwtest empty sheet");
+    EXPECT_EQ(empty.DoModal(), -1);
+    EXPECT_FALSE(empty.Create());
+
+    fw::CPropertyPage missing(IDD_MISSING);
+    fw::CPropertySheet sheet("fwtest missing page");
+    sheet.AddPage(&missing);
+    EXPECT_EQ(sheet.DoModal(), -1);
+    EXPECT_EQ(sheet.GetSafeHwnd(), nullptr);
+}
+
+} // namespace

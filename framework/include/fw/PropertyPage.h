@@ -40,6 +40,7 @@ protected:
 private:
     friend class CPropertySheet;
     PROPSHEETPAGEA Describe();
+    bool HasTemplate() const;
     // Answers a property sheet notification; false when it is none.
     bool OnSheetNotify(const NMHDR* header, LRESULT& result);
     bool DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -21,7 +21,7 @@ public:
     // Destroys a modeless window still open, without running handlers.
     ~CPropertySheet() override;
 
-    // Adds a page after the others (tab order); before the sheet is created.
+    // Adds a page after the others (tab order); ignored once the sheet window exists.
     void AddPage(CPropertyPage* page);
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     CPropertyPage* GetPage(int index) const;

@@ -1,0 +1,102 @@
+#include "DeviceChannel.h"
+
+#include <fw/Handles.h>
+
+#include <cstdio>
+#include <string>
+
+#include "PipeChannel.h"
+#include "core/CardFrame.h"
+
+namespace pendrel {
+
+namespace {
+
+fw::CFileHandle g_device;
+CPipeChannel g_pipe;
+// Frames of concurrent calls must not interleave on the pipe.
+CRITICAL_SECTION g_pipeLock;
+bool g_pipeLockReady = false;
+
+// On the host the pointer fields hold this process's own addresses.
+class ProcessMemory : public HostMemory {
+public:
+    uint8_t* At(uint32_t address, size_t) override {
+        return address ? reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)) : nullptr;
+    }
+};
+
+bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
+    ProcessMemory host;
+    Frame request, reply;
+    uint32_t status = EncodeDriverRequest(code, input.data(), input.size(), host, request);
+    if (status == 0) {
+        EnterCriticalSection(&g_pipeLock);
+        const bool sent = g_pipe.Transact(request, reply);
+        status = sent ? DecodeDriverReply(code, input.data(), reply.data(), reply.size(), host) : GetLastError();
+        LeaveCriticalSection(&g_pipeLock);
+    }
+    SetLastError(status);
+    return status == 0;
+}
+
+std::string CardPipeName() {
+    char name[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA(kCardPipeVariable, name, sizeof(name));
+    return n > 0 && n < sizeof(name) ? std::string(name, n) : std::string(kDefaultCardPipe);
+}
+
+} // namespace
+
+bool OpenDeviceChannel() {
+    g_device.Attach(CreateFileA(kDeviceName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    if (g_device.IsValid())
+        return true;
+    if (!g_pipe.Open(CardPipeName().c_str()))
+        return false;
+    InitializeCriticalSection(&g_pipeLock);
+    g_pipeLockReady = true;
+    return true;
+}
+
+void CloseDeviceChannel() {
+    g_device.Close();
+    g_pipe.Close();
+    if (g_pipeLockReady) {
+        DeleteCriticalSection(&g_pipeLock);
+        g_pipeLockReady = false;
+    }
+}
+
+bool SendRequest(uint32_t code, const RequestBuffer& input) {
+    try {
+        if (g_pipe.IsOpen())
+            return SendOverPipe(code, input);
+        DWORD returned = 0;
+        void* in = input.empty() ? nullptr : const_cast<uint8_t*>(input.data());
+        return DeviceIoControl(g_device.Get(), code, in, static_cast<DWORD>(input.size()), nullptr, 0, &returned,
+                               nullptr) != FALSE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+}
+
+bool SendBlockRequest(uint32_t code, const RequestBuffer& input) {
+    for (int attempt = 0; attempt < kBlockTries; ++attempt)
+        if (SendRequest(code, input))
+            return true;
+    return false;
+}
+
+WORD SendCommandRequest(uint32_t code, const RequestBuffer& input) {
+    if (SendRequest(code, input))
+        return 0;
+    char text[64];
+    std::snprintf(text, sizeof(text), "Ioctl failed with code %ld\n", static_cast<long>(GetLastError()));
+    MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONWARNING);
+    return 1;
+}
+
+} // namespace pendrel

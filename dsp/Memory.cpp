@@ -1,0 +1,84 @@
+// The memory map on the card: allocating and freeing blocks, reading the control table.
+#include <windows.h>
+
+#include "DeviceChannel.h"
+#include "Pendrel.h"
+#include "core/Allocator.h"
+#include "core/MemoryMap.h"
+
+using namespace pendrel;
+
+namespace {
+
+// The map and the bank table after it, as read from the card.
+struct MapImage {
+    DWORD address = 0;
+    WORD words[kMapWords + kBankTableWords] = {};
+    MemoryMap map;
+};
+
+bool ReadMap(MapImage& image) {
+    image.address = memGetMapAddress();
+    if (image.address == 0xFFFFFFFF || memRead(image.words, image.address, kMapWords + kBankTableWords) != 0)
+        return false;
+    image.map = MemoryMap::FromWords(image.words);
+    return true;
+}
+
+bool WriteMap(const MapImage& image) {
+    WORD words[kMapWords];
+    image.map.ToWords(words);
+    return memWrite(words, image.address, kMapWords) == 0;
+}
+
+} // namespace
+
+PENDREL_API DWORD memAlloc(DWORD size, WORD type) {
+    if (!AllocationAllowed(size, type))
+        return 0;
+    try {
+        MapImage image;
+        uint32_t start = 0;
+        if (!ReadMap(image) || !ChoosePlace(image.map, size, start) || !ClaimRange(image.map, start, size, type) ||
+            !WriteMap(image))
+            return 0;
+        return start;
+    } catch (...) {
+        return 0;
+    }
+}
+
+PENDREL_API WORD memFree(DWORD address) {
+    MapImage image;
+    if (!ReadMap(image))
+        return 5;
+    if (!FreeBlock(image.map, address))
+        return 3;
+    return WriteMap(image) ? 0 : 1;
+}
+
+PENDREL_API WORD genControlRead(BYTE* destination, BYTE index) {
+    if ((index > 127 && index != 0xFF) || !destination)
+        return 7;
+    const DWORD address = memGetMapAddress();
+    WORD words[kMapWords];
+    if (address == 0xFFFFFFFF || memRead(words, address, kMapWords) != 0)
+        return 5;
+    const MemoryMap map = MemoryMap::FromWords(words);
+    size_t table = 0;
+    while (table < kMapEntries && map[table].type != kTypeControlTable)
+        ++table;
+    if (table == kMapEntries)
+        return 6;
+    WORD controls[64];
+    if (memRead(controls, map[table].address, 64) != 0)
+        return 5;
+    // Control i is byte i of the table: the low byte of word i / 2 for even i.
+    const auto byteAt = [&](size_t i) { return static_cast<BYTE>(controls[i / 2] >> (i % 2 ? 8 : 0)); };
+    if (index == 0xFF)
+        for (size_t i = 0; i < 128; ++i)
+            destination[i] = byteAt(i);
+    else
+        destination[0] = byteAt(index);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "CardClient.h"
+
+#include <windows.h>
+
+namespace card {
+
+using namespace pendrel;
+
+uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
+    Frame answer;
+    if (!channel_.Transact(MakeFrame(code, body), answer))
+        return GetLastError();
+    uint32_t status = 0;
+    ByteReader rest(nullptr, 0);
+    if (!SplitFrame(answer.data(), answer.size(), status, rest))
+        return kErrorInvalidData;
+    if (reply) {
+        const uint8_t* p = nullptr;
+        const size_t left = rest.Left();
+        rest.Bytes(left, p);
+        reply->assign(p, p + left);
+    }
+    return status;
+}
+
+uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_t>& words) {
+    words.clear();
+    while (count) {
+        const uint32_t n = count < kMaxBlockWords ? count : kMaxBlockWords;
+        std::vector<uint8_t> reply;
+        if (const uint32_t status = Call(kInspectPeek, U32Fields({address, n}), &reply))
+            return status;
+        if (reply.size() != 2 * size_t(n))
+            return kErrorInvalidData;
+        const size_t at = words.size();
+        words.resize(at + n);
+        WordsFromBytes(reply.data(), n, words.data() + at);
+        address += n;
+        count -= n;
+    }
+    return 0;
+}
+
+uint32_t CCardClient::Poke(uint32_t address, const std::vector<uint16_t>& words) {
+    for (size_t at = 0; at < words.size(); at += kMaxBlockWords) {
+        const size_t n = std::min<size_t>(kMaxBlockWords, words.size() - at);
+        std::vector<uint8_t> body = U32Fields({static_cast<uint32_t>(address + at), static_cast<uint32_t>(n)});
+        AppendWords(body, words.data() + at, n);
+        if (const uint32_t status = Call(kInspectPoke, body))
+            return status;
+    }
+    return 0;
+}
+
+uint32_t CCardClient::Journal(uint32_t fromSequence, std::vector<JournalEntry>& entries, uint32_t& nextSequence) {
+    entries.clear();
+    for (;;) {
+        std::vector<uint8_t> reply;
+        if (const uint32_t status = Call(kInspectJournal, U32Fields({fromSequence}), &reply))
+            return status;
+        ByteReader in(reply.data(), reply.size());
+        std::vector<JournalEntry> part;
+        if (!DecodeJournal(in, nextSequence, part))
+            return kErrorInvalidData;
+        if (part.empty())
+            return 0;
+        fromSequence = part.back().sequence + 1;
+        entries.insert(entries.end(), part.begin(), part.end());
+    }
+}
+
+uint32_t CCardClient::ClearJournal() { return Call(kInspectClearJournal, {}); }
+
+uint32_t CCardClient::FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip) {
+    return Call(kInspectFailNext, U32Fields({code, count, error, skip}));
+}
+
+uint32_t CCardClient::Reset() { return Call(kInspectReset, {}); }
+
+uint32_t CCardClient::State(CardSnapshot& snapshot) {
+    std::vector<uint8_t> reply;
+    if (const uint32_t status = Call(kInspectState, {}, &reply))
+        return status;
+    ByteReader in(reply.data(), reply.size());
+    return DecodeSnapshot(in, snapshot) ? 0 : kErrorInvalidData;
+}
+
+uint32_t CCardClient::Stop() { return Call(kInspectStop, {}); }
+
+} // namespace card

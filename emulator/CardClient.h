@@ -1,0 +1,35 @@
+// The inspection and fault-injection interface of a virtual card, over its pipe: for
+// the card inspection tool and for tests of other programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PipeChannel.h"
+#include "core/Inspection.h"
+
+namespace card {
+
+class CCardClient {
+public:
+    // False with the system's last error when no card serves that pipe.
+    bool Open(const std::string& pipeName) { return channel_.Open(pipeName.c_str()); }
+
+    // Each returns 0 or the system error code of the failure (the card's, or the pipe's).
+    uint32_t Peek(uint32_t address, uint32_t count, std::vector<uint16_t>& words);
+    uint32_t Poke(uint32_t address, const std::vector<uint16_t>& words);
+    uint32_t Journal(uint32_t fromSequence, std::vector<JournalEntry>& entries, uint32_t& nextSequence);
+    uint32_t ClearJournal();
+    uint32_t FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip = 0);
+    uint32_t Reset();
+    uint32_t State(CardSnapshot& snapshot);
+    uint32_t Stop();
+
+private:
+    uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);
+
+    pendrel::CPipeChannel channel_;
+};
+
+} // namespace card

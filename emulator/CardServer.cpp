@@ -1,0 +1,205 @@
+#include "CardServer.h"
+
+#include <memory>
+#include <utility>
+
+namespace card {
+
+using namespace pendrel;
+
+namespace {
+
+struct ConnectionStart {
+    CCardServer* server;
+    HANDLE pipe;
+};
+
+} // namespace
+
+bool CCardServer::Start(const std::string& pipeName) {
+    if (acceptThread_)
+        return false;
+    pipeName_ = pipeName;
+    // Wine does not refuse a second first instance, so a named mutex claims the name.
+    std::string claim = "quadrel-virtual-card:" + pipeName;
+    for (char& c : claim)
+        if (c == '\\')
+            c = '/';
+    nameClaim_.Attach(CreateMutexA(nullptr, FALSE, claim.c_str()));
+    if (!nameClaim_ || GetLastError() == ERROR_ALREADY_EXISTS) {
+        nameClaim_.Close();
+        SetLastError(ERROR_PIPE_BUSY);
+        return false;
+    }
+    stopping_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    stopRequested_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    // The first instance exists before Start returns, so clients can open it at once.
+    if (stopping_ && stopRequested_)
+        nextInstance_ = CreateInstance(true);
+    if (nextInstance_ != INVALID_HANDLE_VALUE)
+        acceptThread_.Attach(CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr));
+    if (acceptThread_)
+        return true;
+    const DWORD error = GetLastError();
+    if (nextInstance_ != INVALID_HANDLE_VALUE)
+        CloseHandle(std::exchange(nextInstance_, INVALID_HANDLE_VALUE));
+    nameClaim_.Close();
+    SetLastError(error);
+    return false;
+}
+
+void CCardServer::Stop() {
+    if (!acceptThread_)
+        return;
+    SetEvent(stopping_.Get());
+    WaitForSingleObject(acceptThread_.Get(), INFINITE);
+    acceptThread_.Close();
+    std::vector<fw::CHandle> connections;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        connections.swap(connections_);
+    }
+    for (fw::CHandle& thread : connections)
+        WaitForSingleObject(thread.Get(), INFINITE);
+    nameClaim_.Close();
+}
+
+HANDLE CCardServer::CreateInstance(bool first) {
+    const DWORD open = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+    return CreateNamedPipeA(pipeName_.c_str(), open, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                            PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, nullptr);
+}
+
+DWORD WINAPI CCardServer::AcceptThread(void* self) {
+    try {
+        static_cast<CCardServer*>(self)->Accept();
+    } catch (...) {
+    }
+    return 0;
+}
+
+void CCardServer::Accept() {
+    fw::CHandle connected(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    while (connected && nextInstance_ != INVALID_HANDLE_VALUE) {
+        HANDLE pipe = std::exchange(nextInstance_, INVALID_HANDLE_VALUE);
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = connected.Get();
+        ResetEvent(connected.Get());
+        bool ok = ConnectNamedPipe(pipe, &overlapped) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
+        if (!ok && GetLastError() == ERROR_IO_PENDING) {
+            const HANDLE waits[] = {connected.Get(), stopping_.Get()};
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIo(pipe);
+                DWORD ignored = 0;
+                GetOverlappedResult(pipe, &overlapped, &ignored, TRUE);
+                CloseHandle(pipe);
+                return;
+            }
+            DWORD ignored = 0;
+            ok = GetOverlappedResult(pipe, &overlapped, &ignored, FALSE) != FALSE;
+        }
+        if (WaitForSingleObject(stopping_.Get(), 0) == WAIT_OBJECT_0) {
+            CloseHandle(pipe);
+            return;
+        }
+        nextInstance_ = CreateInstance(false);
+        if (!ok) {
+            CloseHandle(pipe);
+            continue;
+        }
+        auto start = std::make_unique<ConnectionStart>(ConnectionStart{this, pipe});
+        HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, start.get(), 0, nullptr);
+        if (!thread) {
+            CloseHandle(pipe);
+            continue;
+        }
+        start.release();
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        // Forget connections that have ended.
+        for (size_t i = connections_.size(); i-- > 0;)
+            if (WaitForSingleObject(connections_[i].Get(), 0) == WAIT_OBJECT_0)
+                connections_.erase(connections_.begin() + i);
+        connections_.emplace_back(thread);
+    }
+}
+
+DWORD WINAPI CCardServer::ConnectionThread(void* param) {
+    std::unique_ptr<ConnectionStart> start(static_cast<ConnectionStart*>(param));
+    try {
+        start->server->Serve(start->pipe);
+    } catch (...) {
+    }
+    DisconnectNamedPipe(start->pipe);
+    CloseHandle(start->pipe);
+    return 0;
+}
+
+// One overlapped read or write of up to `size` bytes; `moved` says how many went. False
+// when the server stops or the client goes.
+bool CCardServer::Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = done;
+    moved = 0;
+    const DWORD chunk = static_cast<DWORD>(size);
+    const BOOL ok = write ? WriteFile(pipe, data, chunk, nullptr, &overlapped)
+                          : ReadFile(pipe, data, chunk, nullptr, &overlapped);
+    if (!ok && GetLastError() != ERROR_IO_PENDING)
+        return false;
+    const HANDLE waits[] = {done, stopping_.Get()};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIo(pipe);
+        GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
+        return false;
+    }
+    return GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved != 0;
+}
+
+bool CCardServer::WriteAll(HANDLE pipe, HANDLE done, Frame& frame) {
+    for (size_t at = 0; at < frame.size();) {
+        DWORD moved = 0;
+        if (!Transfer(pipe, done, true, frame.data() + at, frame.size() - at, moved))
+            return false;
+        at += moved;
+    }
+    return true;
+}
+
+// Reads what the client sent, as much as is there, and answers each whole frame in it.
+void CCardServer::Serve(HANDLE pipe) {
+    fw::CHandle done(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!done)
+        return;
+    std::vector<uint8_t> pending;
+    std::vector<uint8_t> chunk(kMaxFrameBytes);
+    for (;;) {
+        DWORD got = 0;
+        if (!Transfer(pipe, done.Get(), false, chunk.data(), chunk.size(), got))
+            return;
+        pending.insert(pending.end(), chunk.begin(), chunk.begin() + got);
+        size_t used = 0;
+        while (pending.size() - used >= 4) {
+            const uint32_t length = ReadU32(pending.data() + used);
+            if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
+                // No way to find the next frame: refuse this one and end the connection.
+                Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
+                WriteAll(pipe, done.Get(), refusal);
+                FlushFileBuffers(pipe);
+                return;
+            }
+            if (pending.size() - used < length)
+                break;
+            Frame reply = card_.Serve(pending.data() + used, length);
+            used += length;
+            if (!WriteAll(pipe, done.Get(), reply))
+                return;
+            if (card_.StopRequested()) {
+                // Let the client read its answer before the pipe goes away.
+                FlushFileBuffers(pipe);
+                SetEvent(stopRequested_.Get());
+            }
+        }
+        pending.erase(pending.begin(), pending.begin() + used);
+    }
+}
+
+} // namespace card

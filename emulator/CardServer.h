@@ -1,0 +1,54 @@
+// Serves a virtual card on a named pipe: one thread accepts connections, one thread per
+// connection reads request frames and writes the card's replies.
+#pragma once
+
+#include <windows.h>
+
+#include <fw/Handles.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/VirtualCard.h"
+
+namespace card {
+
+constexpr const char* kDefaultPipeName = "\\\\.\\pipe\\zezar_ud";
+
+class CCardServer {
+public:
+    explicit CCardServer(VirtualCard& card) : card_(card) {}
+    ~CCardServer() { Stop(); }
+    CCardServer(const CCardServer&) = delete;
+    CCardServer& operator=(const CCardServer&) = delete;
+
+    // Creates the pipe and starts serving. False with the system's last error when the
+    // pipe cannot be made (for instance another card already serves that name).
+    bool Start(const std::string& pipeName);
+    // Ends every connection and waits for the threads (signal, wait, close).
+    void Stop();
+    // Signalled when a stop request came over the pipe.
+    HANDLE StopRequested() const { return stopRequested_.Get(); }
+
+private:
+    static DWORD WINAPI AcceptThread(void* self);
+    static DWORD WINAPI ConnectionThread(void* param);
+    HANDLE CreateInstance(bool first);
+    void Accept();
+    void Serve(HANDLE pipe);
+    bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
+    bool WriteAll(HANDLE pipe, HANDLE done, pendrel::Frame& frame);
+
+    VirtualCard& card_;
+    std::string pipeName_;
+    fw::CHandle nameClaim_;      // a named mutex: one card per pipe name
+    fw::CHandle stopping_;       // manual reset: the server is shutting down
+    fw::CHandle stopRequested_;  // manual reset: a client asked for a stop
+    fw::CHandle acceptThread_;
+    HANDLE nextInstance_ = INVALID_HANDLE_VALUE;
+    std::mutex threadsMutex_;
+    std::vector<fw::CHandle> connections_;
+};
+
+} // namespace card

@@ -1,0 +1,172 @@
+// The virtual card on its pipe: in a thread of this process and as its own process.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CardClient.h"
+#include "CardServer.h"
+#include "PipeChannel.h"
+
+using namespace card;
+using namespace pendrel;
+
+namespace {
+
+std::string UniquePipe(const char* what) {
+    return std::string("\\\\.\\pipe\\quadrel-card-tests-") + what + "-" + std::to_string(GetCurrentProcessId());
+}
+
+// A program started by a test; ended by force if the test stops before it does.
+class CProgram {
+public:
+    explicit CProgram(std::string command) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_) != FALSE;
+    }
+    ~CProgram() {
+        if (!started_)
+            return;
+        if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    bool Started() const { return started_; }
+    bool Ended(DWORD waitMs) const { return WaitForSingleObject(process_.hProcess, waitMs) == WAIT_OBJECT_0; }
+    // The exit code once it ends (99 when it does not end within 10 s).
+    DWORD ExitCode() const {
+        DWORD code = 99;
+        if (Ended(10000))
+            GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+class CardOnPipe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pipe_ = UniquePipe(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(server_.Start(pipe_)) << GetLastError();
+        ASSERT_TRUE(client_.Open(pipe_)) << GetLastError();
+    }
+
+    std::string pipe_;
+    VirtualCard card_{2};
+    CCardServer server_{card_};
+    CCardClient client_;
+};
+
+} // namespace
+
+TEST_F(CardOnPipe, InspectionReachesTheCardOverThePipe) {
+    const std::vector<uint16_t> words(0x9000, 0x1234);  // more than one frame
+    ASSERT_EQ(client_.Poke(0x10000, words), 0u);
+    std::vector<uint16_t> back;
+    ASSERT_EQ(client_.Peek(0x10000, 0x9000, back), 0u);
+    EXPECT_EQ(back, words);
+    EXPECT_EQ(client_.Peek(0x1FFFF, 2, back), kErrorInvalidParameter);
+
+    CardSnapshot snapshot;
+    ASSERT_EQ(client_.State(snapshot), 0u);
+    EXPECT_EQ(snapshot.pages, 2u);
+    EXPECT_EQ(client_.FailNext(kRequestPitch, 1, 21), 0u);
+    EXPECT_EQ(client_.Reset(), 0u);
+    std::vector<uint16_t> cleared;
+    ASSERT_EQ(client_.Peek(0x10000, 4, cleared), 0u);
+    EXPECT_EQ(cleared, std::vector<uint16_t>(4, 0));
+
+    EXPECT_EQ(WaitForSingleObject(server_.StopRequested(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(client_.Stop(), 0u);
+    EXPECT_EQ(WaitForSingleObject(server_.StopRequested(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(CardOnPipe, AFrameOfImpossibleLengthIsRefusedAndTheCardServesOn) {
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 20 && raw == INVALID_HANDLE_VALUE; ++i) {
+        raw = CreateFileA(pipe_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (raw == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY)
+            WaitNamedPipeA(pipe_.c_str(), 500);
+    }
+    ASSERT_NE(raw, INVALID_HANDLE_VALUE);
+    const uint8_t garbage[] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4};
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(raw, garbage, sizeof(garbage), &done, nullptr));
+    uint8_t reply[8] = {};
+    ASSERT_TRUE(ReadFile(raw, reply, sizeof(reply), &done, nullptr));
+    ASSERT_EQ(done, 8u);
+    EXPECT_EQ(ReadU32(reply), 8u);
+    EXPECT_EQ(ReadU32(reply + 4), kErrorInvalidData);
+    EXPECT_FALSE(ReadFile(raw, reply, sizeof(reply), &done, nullptr));  // the card hung up
+    CloseHandle(raw);
+
+    std::vector<uint16_t> words;
+    EXPECT_EQ(client_.Peek(0, 4, words), 0u);
+}
+
+TEST_F(CardOnPipe, ConnectionsFromManyThreadsShareOneCard) {
+    std::vector<std::thread> threads;
+    std::vector<uint32_t> results(6, 1);
+    for (uint32_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            CCardClient client;
+            if (!client.Open(pipe_))
+                return;
+            uint32_t status = 0;
+            for (uint16_t i = 0; i < 20 && !status; ++i)
+                status = client.Poke(0x8000 + t * 0x100 + i, {static_cast<uint16_t>(t << 8 | i)});
+            results[t] = status;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (uint32_t t = 0; t < results.size(); ++t) {
+        EXPECT_EQ(results[t], 0u) << t;
+        std::vector<uint16_t> words;
+        ASSERT_EQ(client_.Peek(0x8000 + t * 0x100, 20, words), 0u);
+        for (uint16_t i = 0; i < 20; ++i)
+            EXPECT_EQ(words[i], t << 8 | i);
+    }
+}
+
+TEST_F(CardOnPipe, OnlyOneCardServesAName) {
+    VirtualCard other(1);
+    CCardServer second(other);
+    EXPECT_FALSE(second.Start(pipe_));
+}
+
+TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
+    const std::string pipe = UniquePipe("program");
+    const CProgram program("VirtualCard.exe /PAGES 3 /PIPE " + pipe + " /BANK C:\\banks\\start.94b");
+    ASSERT_TRUE(program.Started()) << GetLastError();
+    CCardClient client;
+    bool open = false;
+    for (int i = 0; i < 200 && !open; ++i) {
+        open = client.Open(pipe);
+        if (!open && program.Ended(50))
+            break;
+    }
+    ASSERT_TRUE(open);
+    CardSnapshot snapshot;
+    ASSERT_EQ(client.State(snapshot), 0u);
+    EXPECT_EQ(snapshot.pages, 3u);
+    std::vector<uint16_t> sizeWord;
+    ASSERT_EQ(client.Peek(snapshot.mapAddress + 2, 1, sizeWord), 0u);
+    EXPECT_EQ(sizeWord[0], 3);
+    EXPECT_EQ(client.Stop(), 0u);
+    EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+TEST(CardProgram, RefusesABadCommandLine) {
+    const CProgram program("VirtualCard.exe /PAGES 0");
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.ExitCode(), 2u);
+}

@@ -1,0 +1,119 @@
+// cardctl.exe: looks into a running virtual card and injects faults.
+//   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
+//           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop
+// The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
+// or 0x-prefixed hexadecimal.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CardClient.h"
+#include "CardReport.h"
+#include "core/MemoryMap.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
+    "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop\n";
+
+std::string PipeName() {
+    char name[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("QUADREL_CARD_PIPE", name, sizeof(name));
+    return n > 0 && n < sizeof(name) ? std::string(name, n) : "\\\\.\\pipe\\zezar_ud";
+}
+
+bool Numbers(const std::vector<std::string>& args, size_t first, std::vector<uint32_t>& values) {
+    for (size_t i = first; i < args.size(); ++i) {
+        uint32_t v = 0;
+        if (!cardctl::ParseNumber(args[i], v))
+            return false;
+        values.push_back(v);
+    }
+    return true;
+}
+
+int Fail(uint32_t status) {
+    std::fprintf(stderr, "cardctl: the card refused (error %u)\n", status);
+    return 1;
+}
+
+int Run(std::vector<std::string> args) {
+    std::string pipe = PipeName();
+    if (args.size() >= 2 && lstrcmpiA(args[0].c_str(), "/PIPE") == 0) {
+        pipe = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    std::vector<uint32_t> n;
+    if (args.empty() || !Numbers(args, 1, n)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string& command = args[0];
+    const size_t count = n.size();
+    const bool known = (command == "map" && count == 0) || (command == "dump" && count == 2) ||
+                       (command == "poke" && count >= 2) || (command == "journal" && count <= 1) ||
+                       (command == "fail" && count >= 2 && count <= 4) ||
+                       ((command == "reset" || command == "state" || command == "stop") && count == 0);
+    if (!known) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    card::CCardClient client;
+    if (!client.Open(pipe)) {
+        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+        return 1;
+    }
+    uint32_t status = 0;
+    std::string report;
+    if (command == "map" || command == "dump") {
+        card::CardSnapshot snapshot;
+        std::vector<uint16_t> words;
+        if (command == "map") {
+            status = client.State(snapshot);
+            if (!status)
+                status = client.Peek(snapshot.mapAddress, pendrel::kMapWords + pendrel::kBankTableWords, words);
+            report = status ? "" : cardctl::FormatMap(words);
+        } else {
+            status = client.Peek(n[0], n[1], words);
+            report = status ? "" : cardctl::FormatDump(n[0], words);
+        }
+    } else if (command == "poke") {
+        std::vector<uint16_t> words;
+        for (size_t i = 1; i < count; ++i)
+            words.push_back(static_cast<uint16_t>(n[i]));
+        status = client.Poke(n[0], words);
+    } else if (command == "journal") {
+        std::vector<card::JournalEntry> entries;
+        uint32_t next = 0;
+        status = client.Journal(count ? n[0] : 0, entries, next);
+        report = status ? "" : cardctl::FormatJournal(entries) + "next sequence " + std::to_string(next) + "\n";
+    } else if (command == "fail") {
+        status = client.FailNext(n[0], n[1], count > 2 ? n[2] : 0, count > 3 ? n[3] : 0);
+    } else if (command == "reset") {
+        status = client.Reset();
+    } else if (command == "state") {
+        card::CardSnapshot snapshot;
+        status = client.State(snapshot);
+        report = status ? "" : cardctl::FormatState(snapshot);
+    } else {
+        status = client.Stop();
+    }
+    if (status)
+        return Fail(status);
+    std::fputs(report.c_str(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (...) {
+        std::fputs("cardctl: out of memory\n", stderr);
+        return 1;
+    }
+}

@@ -1,0 +1,112 @@
+// cardctl.exe against a card served by this test process.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "CardServer.h"
+#include "core/DeviceRequests.h"
+
+namespace {
+
+class CardCtl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pipe_ = "\\\\.\\pipe\\quadrel-cardctl-tests-" + std::to_string(GetCurrentProcessId());
+        ASSERT_TRUE(server_.Start(pipe_)) << GetLastError();
+    }
+
+    // Runs cardctl with the arguments; returns its exit code and what it printed.
+    DWORD Run(const std::string& arguments, std::string& output, bool withPipe = true) {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE read = nullptr, write = nullptr;
+        if (!CreatePipe(&read, &write, &inherit, 0))
+            return 99;
+        SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = write;
+        startup.hStdError = write;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::string command = "cardctl.exe " + (withPipe ? "/PIPE " + pipe_ + " " : std::string()) + arguments;
+        PROCESS_INFORMATION process{};
+        const BOOL started =
+            CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        CloseHandle(write);
+        output.clear();
+        char buffer[4096];
+        DWORD got = 0;
+        while (started && ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got)
+            output.append(buffer, got);
+        CloseHandle(read);
+        if (!started)
+            return 98;
+        WaitForSingleObject(process.hProcess, 30000);
+        DWORD code = 97;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    }
+
+    std::string pipe_;
+    card::VirtualCard card_{4};
+    card::CCardServer server_{card_};
+};
+
+} // namespace
+
+TEST_F(CardCtl, ShowsTheMapAndMemory) {
+    std::string out;
+    ASSERT_EQ(Run("map", out), 0u) << out;
+    EXPECT_NE(out.find("memory size 262144 words (4 pages)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Control Table"), std::string::npos) << out;
+
+    ASSERT_EQ(Run("poke 0x5000 1 0xBEEF", out), 0u) << out;
+    ASSERT_EQ(Run("dump 0x5000 2", out), 0u) << out;
+    EXPECT_EQ(out, "0x005000: 0001 BEEF\r\n");  // a text-mode console stream
+    EXPECT_EQ(Run("dump 0x3FFFF 2", out), 1u);  // beyond the card: refused
+}
+
+TEST_F(CardCtl, InjectsFaultsAndReadsTheJournal) {
+    std::string out;
+    const std::string code = std::to_string(pendrel::kRequestPitch);
+    ASSERT_EQ(Run("fail " + code + " 1 21", out), 0u) << out;
+    std::vector<uint8_t> body;
+    pendrel::AppendU32(body, 4);
+    const pendrel::RequestBuffer input = pendrel::BuildPitch(1, 2);
+    body.insert(body.end(), input.begin(), input.end());
+    const pendrel::Frame frame = pendrel::MakeFrame(pendrel::kRequestPitch, body);
+    const pendrel::Frame reply = card_.Serve(frame.data(), frame.size());
+    EXPECT_EQ(pendrel::ReadU32(reply.data() + 4), 21u);
+
+    ASSERT_EQ(Run("journal", out), 0u) << out;
+    EXPECT_NE(out.find("0x9C40A484 pitch                status 21    in [01 00 02 00]"), std::string::npos) << out;
+    EXPECT_NE(out.find("next sequence 1"), std::string::npos) << out;
+}
+
+TEST_F(CardCtl, ResetsAndStopsTheCard) {
+    const uint16_t word = 0x1234;
+    ASSERT_TRUE(card_.WriteWords(0x6000, 1, &word));
+    std::string out;
+    ASSERT_EQ(Run("reset", out), 0u) << out;
+    uint16_t back = 1;
+    ASSERT_TRUE(card_.ReadWords(0x6000, 1, &back));
+    EXPECT_EQ(back, 0);
+    ASSERT_EQ(Run("state", out), 0u) << out;
+    EXPECT_NE(out.find("pages 4, map at 0x001000"), std::string::npos) << out;
+    ASSERT_EQ(Run("stop", out), 0u) << out;
+    EXPECT_EQ(WaitForSingleObject(server_.StopRequested(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(CardCtl, RefusesBadCommandLinesAndMissingCards) {
+    std::string out;
+    for (const char* bad : {"", "dump 1", "dump x 2", "fail 1", "poke 1", "map 1", "erase"})
+        EXPECT_EQ(Run(bad, out), 2u) << bad;
+    SetEnvironmentVariableA("QUADREL_CARD_PIPE", "\\\\.\\pipe\\quadrel-cardctl-tests-nobody");
+    EXPECT_EQ(Run("state", out, false), 1u);
+    EXPECT_NE(out.find("no card on \\\\.\\pipe\\quadrel-cardctl-tests-nobody"), std::string::npos) << out;
+    SetEnvironmentVariableA("QUADREL_CARD_PIPE", nullptr);
+}
