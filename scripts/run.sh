@@ -20,8 +20,15 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "  DISPLAY=$display import -window root screen.png"
 fi
 export QUADREL_GRAPHICS=x11
+run=build/windows/wine-run.sh
 # A fresh installation's settings for every program of the suite.
-build/windows/wine-run.sh regedit /S "$PWD/resources/defaults/quadrel-defaults.reg"
+"$run" regedit /S "$PWD/resources/defaults/quadrel-defaults.reg"
 # The desktop window gets a taskbar, whose notification area holds the taskbar manager's icon.
-build/windows/wine-run.sh reg add 'HKCU\Software\Wine\Explorer\Desktops\Quadrel' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null
-exec build/windows/wine-run.sh explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"
+"$run" reg add 'HKCU\Software\Wine\Explorer\Desktops\Quadrel' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null
+# The virtual card stands in for the card and its driver; every program of the session
+# shares it. It stops with the desktop.
+"$run" build/windows/bin/cardctl.exe state >/dev/null 2>&1 || {
+  "$run" build/windows/bin/VirtualCard.exe /PAGES 64 >/dev/null 2>&1 &
+}
+trap '"$run" build/windows/bin/cardctl.exe stop >/dev/null 2>&1' EXIT
+"$run" explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"
