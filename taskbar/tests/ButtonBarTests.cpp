@@ -111,6 +111,7 @@ protected:
         ScriptDialogAnswers(nullptr, 0);
         SetProductKeyForTests(nullptr);
         SetRegRootLocation("");
+        InitAppLanguageFrom(0x0409);
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey_.c_str());
         if (driver_)
@@ -339,6 +340,21 @@ TEST_F(ButtonBar, ExitAsksAndClosesOnYesOnly) {
     Click(*exit);
     EXPECT_EQ(GetShownDialogCount(), 1u);
     EXPECT_FALSE(bar_.IsWindow());
+}
+
+TEST_F(ButtonBar, ExitQuestionInTheUsersLanguage) {
+    Entry(0, "Exit", "Exit");
+    InitAppLanguageFrom(0x0807);  // Swiss German reads the German texts
+    ASSERT_TRUE(bar_.Create());
+    Script({IDC_MESSAGE_BUTTON2});
+    Click(*Button("Exit"));
+    const auto shown = ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    char expected[256];
+    const wchar_t question[] = L"Warnung: Sie sind dabei, Quadrel Series Manager zu beenden.\nM\u00f6chten Sie fortfahren?\nTipp: ";
+    WideCharToMultiByte(CP_ACP, 0, question, -1, expected, sizeof(expected), nullptr, nullptr);
+    EXPECT_EQ(shown[0].Text(IDC_MESSAGE_TEXT).rfind(expected, 0), 0u) << shown[0].Text(IDC_MESSAGE_TEXT);
+    EXPECT_TRUE(bar_.IsWindow());
 }
 
 TEST_F(ButtonBar, ExitRequestOfASecondInstanceClosesWithoutAsking) {
