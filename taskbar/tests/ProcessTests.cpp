@@ -184,34 +184,41 @@ TEST_F(ManagerProcess, SecondStartEndsAndExitClosesTheRunningInstance) {
     EXPECT_EQ(ExitCode(first), 0);
 }
 
-TEST_F(ManagerProcess, BootUpWithARunningInstanceStartsBothProgramsAndEnds) {
-    TempFolder folder;
-    const std::string ravelo = folder.File("ravelo.txt");
-    const std::string tessaly = folder.File("tessaly.txt");
-    General("Ravelo Path", ProbeCommand(ravelo));
-    General("Tessaly Path", ProbeCommand(tessaly));
-    const PROCESS_INFORMATION first = StartFirstInstance();
+// The effects console and the bank manager stood in for by the probe program, each
+// recording its command line in a file of its own.
+class BootUp : public ManagerProcess {
+protected:
+    void SetUp() override {
+        ManagerProcess::SetUp();
+        General("Ravelo Path", ProbeCommand(ravelo_));
+        General("Tessaly Path", ProbeCommand(tessaly_));
+    }
 
+    // Waits for both programs and checks that each was started with " /BOOTUP".
+    void ExpectBothStarted() {
+        ASSERT_TRUE(WaitUntil([&] { return !ReadText(ravelo_).empty() && !ReadText(tessaly_).empty(); }));
+        EXPECT_EQ(ReadText(ravelo_), ProbeCommand(ravelo_) + " /BOOTUP\r\n");
+        EXPECT_EQ(ReadText(tessaly_), ProbeCommand(tessaly_) + " /BOOTUP\r\n");
+    }
+
+    TempFolder folder_;
+    const std::string ravelo_ = folder_.File("ravelo.txt");
+    const std::string tessaly_ = folder_.File("tessaly.txt");
+};
+
+TEST_F(BootUp, WithARunningInstanceStartsBothProgramsAndEnds) {
+    const PROCESS_INFORMATION first = StartFirstInstance();
     EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !ReadText(ravelo).empty() && !ReadText(tessaly).empty(); }));
-    EXPECT_EQ(ReadText(ravelo), ProbeCommand(ravelo) + " /BOOTUP\r\n");
-    EXPECT_EQ(ReadText(tessaly), ProbeCommand(tessaly) + " /BOOTUP\r\n");
+    ExpectBothStarted();
     EXPECT_TRUE(Running(first));
 
     EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
     EXPECT_EQ(ExitCode(first), 0);
 }
 
-TEST_F(ManagerProcess, BootUpAsFirstInstanceStartsBothProgramsAndStays) {
-    TempFolder folder;
-    const std::string ravelo = folder.File("ravelo.txt");
-    const std::string tessaly = folder.File("tessaly.txt");
-    General("Ravelo Path", ProbeCommand(ravelo));
-    General("Tessaly Path", ProbeCommand(tessaly));
+TEST_F(BootUp, AsFirstInstanceStartsBothProgramsAndStays) {
     const PROCESS_INFORMATION first = StartFirstInstance("/BOOTUP");
-    ASSERT_TRUE(WaitUntil([&] { return !ReadText(ravelo).empty() && !ReadText(tessaly).empty(); }));
-    EXPECT_EQ(ReadText(ravelo), ProbeCommand(ravelo) + " /BOOTUP\r\n");
-    EXPECT_EQ(ReadText(tessaly), ProbeCommand(tessaly) + " /BOOTUP\r\n");
+    ExpectBothStarted();
 
     EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
     EXPECT_EQ(ExitCode(first), 0);
