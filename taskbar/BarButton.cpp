@@ -8,6 +8,12 @@
 
 namespace taskbar {
 
+int TextWidth(HDC dc, const std::string& text) {
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+}
+
 bool CBarButton::Register(HINSTANCE module) {
     // No CS_DBLCLKS: a quick second click is a second click, not a double click.
     return RegisterClass(kClassName, module, 0);
@@ -40,11 +46,8 @@ void CBarButton::Draw(HDC dc, const RECT& area) const {
     HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     RECT text = {area.left + kIconArea + kLabelPadding / 2 + shift, area.top + shift,
                  area.right - kLabelPadding / 2 + shift, area.bottom + shift};
-    const std::string label = FitLabel(content_.label, text.right - text.left, [dc](const std::string& s) {
-        SIZE size = {};
-        GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
-        return static_cast<int>(size.cx);
-    });
+    const std::string label =
+        FitLabel(content_.label, text.right - text.left, [dc](const std::string& s) { return TextWidth(dc, s); });
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX;
     SetBkMode(dc, TRANSPARENT);
     if (state_ == kDisabled) {

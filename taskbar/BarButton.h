@@ -13,6 +13,9 @@
 
 namespace taskbar {
 
+// The width of a text in the font selected into dc.
+int TextWidth(HDC dc, const std::string& text);
+
 class CBarButton : public fw::CCustomWindow {
 public:
     enum State { kNormal = 1, kHot = 2, kPressed = 3, kDisabled = 4 };

@@ -37,12 +37,6 @@ fw::CIcon LoadButtonIcon(const MenuEntry& entry) {
     return icon;
 }
 
-int TextWidth(HDC dc, const std::string& text) {
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return static_cast<int>(size.cx);
-}
-
 TaskbarEdge FindTaskbarEdge() {
     APPBARDATA bar = {};
     bar.cbSize = sizeof(bar);
@@ -88,8 +82,7 @@ BOOL CButtonBar::OnInitDialog() {
 
 bool CButtonBar::BuildButtons() {
     const std::vector<MenuEntry> entries = ReadMenuEntries(settings_);
-    if (std::none_of(entries.begin(), entries.end(),
-                     [](const MenuEntry& entry) { return entry.Kind() != EntryKind::Separator; }))
+    if (CountButtons(entries) == 0)
         return false;
     if (!CBarButton::Register(ProgramModule()))
         OutputDebugStringA("QuadrelManager: the bar button class could not be registered\n");

@@ -1,5 +1,6 @@
 #include "MenuEntries.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -54,6 +55,11 @@ std::vector<MenuEntry> ReadMenuEntries(const SettingsSource& settings) {
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+size_t CountButtons(const std::vector<MenuEntry>& entries) {
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                             [](const MenuEntry& entry) { return entry.Kind() != EntryKind::Separator; }));
 }
 
 uint16_t CommandId(const MenuEntry& entry) {

@@ -51,6 +51,9 @@ std::string EntrySection(int number);
 // The entries from 00 on, up to the first number whose section has no "Menu String".
 std::vector<MenuEntry> ReadMenuEntries(const SettingsSource& settings);
 
+// How many entries make buttons: all but the separators.
+size_t CountButtons(const std::vector<MenuEntry>& entries);
+
 // The WM_COMMAND identifier the entry's button sends (not meaningful for a separator).
 uint16_t CommandId(const MenuEntry& entry);
 

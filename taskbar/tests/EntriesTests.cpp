@@ -76,6 +76,12 @@ TEST(MenuEntries, NoEntriesGiveAnEmptyList) {
     EXPECT_TRUE(ReadMenuEntries(MemorySettings()).empty());
 }
 
+TEST(MenuEntries, SeparatorsAreNotButtons) {
+    EXPECT_EQ(CountButtons({}), 0u);
+    EXPECT_EQ(CountButtons({Entry(0, "Separator", ""), Entry(1, "Separator", "Exit")}), 0u);
+    EXPECT_EQ(CountButtons({Entry(0, "Bank", "Tessaly.exe"), Entry(1, "Separator", ""), Entry(2, "Exit", "Exit")}), 2u);
+}
+
 TEST(MenuEntries, ValuesAndDefaults) {
     MemorySettings settings;
     settings.Put("Menu Entry 00", "Menu String", "Bank Manager");
