@@ -12,6 +12,7 @@
 #include "Lumora.h"
 #include "TestSupport.h"
 #include "lumora_res.h"
+#include "manager_res.h"
 
 using taskbar::CBarButton;
 using taskbar::CButtonBar;
@@ -363,6 +364,28 @@ TEST_F(ButtonBar, ExitRequestOfASecondInstanceClosesWithoutAsking) {
     SendMessageA(bar_.GetSafeHwnd(), WM_COMMAND, 32771, 517);
     EXPECT_FALSE(bar_.IsWindow());
     EXPECT_EQ(GetShownDialogCount(), 0u);
+}
+
+TEST_F(ButtonBar, RightClickOnTheIconOpensTheBarOnTopAndDeactivationHidesIt) {
+    Entry(0, "Bank Manager", "Tessaly.exe");
+    Entry(1, "Exit", "Exit");
+    ASSERT_TRUE(bar_.Create());
+    const HWND bar = bar_.GetSafeHwnd();
+    SendMessageA(bar, taskbar::UM_NOTIFYICON, taskbar::kNotifyIconId, WM_RBUTTONUP);
+    ASSERT_FALSE(Hidden(bar));
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_TRUE(GetWindowLongPtrA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // Two buttons of 18 pixels plus 7; the buttons' width plus the strip and 9.
+    const RECT rect = WindowRect(bar);
+    EXPECT_EQ(rect.bottom - rect.top, 2 * 18 + 7);
+    const RECT button = WindowRect(Button("Exit")->GetSafeHwnd());
+    const RECT strip = WindowRect(GetDlgItem(bar, IDC_STATIC_STRIP));
+    EXPECT_EQ(rect.right - rect.left, (button.right - button.left) + (strip.right - strip.left) + 9);
+    EXPECT_EQ(strip.bottom - strip.top, rect.bottom - rect.top - 2);
+
+    SendMessageA(bar, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(Hidden(bar));
+    EXPECT_TRUE(bar_.IsWindow());
 }
 
 TEST_F(ButtonBar, CloseCommandAndEscapeOnlyHide) {
