@@ -54,12 +54,6 @@ TaskbarEdge FindTaskbarEdge() {
     }
 }
 
-std::string LoadText(UINT id) {
-    char text[2048];
-    LoadStringTableW32(text, id);
-    return text;
-}
-
 } // namespace
 
 CButtonBar::CButtonBar(const CRegistrySettings& settings) : fw::CDialog(IDD_BUTTON_BAR), settings_(settings) {}

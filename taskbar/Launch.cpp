@@ -15,6 +15,12 @@ constexpr UINT kMayRun = 0xFFFF;
 
 } // namespace
 
+std::string LoadText(UINT id) {
+    char text[2048];
+    LoadStringTableW32(text, id);
+    return text;
+}
+
 int ManagerMessageBox(const std::string& text, UINT style) {
     return CustomAfxMessageBox(kApplicationId, fw::CString(text), style, 0);
 }

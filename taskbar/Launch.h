@@ -11,6 +11,9 @@ namespace taskbar {
 // The taskbar manager's application identifier for the shared message box.
 constexpr UINT kApplicationId = 32;
 
+// Text `id` of the program's string table in the current language.
+std::string LoadText(UINT id);
+
 // Shows text in the shared message box under the taskbar manager's identifier.
 // Returns the button pressed.
 int ManagerMessageBox(const std::string& text, UINT style);

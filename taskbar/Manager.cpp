@@ -42,7 +42,7 @@ bool CManagerApp::InitInstance() {
 
     const Switches switches = ParseSwitches(GetCommandLine());
     const CRegistrySettings settings;
-    if (!switches.exit && !LoadDspLibrary()) {
+    if (!switches.exit && !LoadDspLibrary(settings)) {
         exitCode_ = kNoDspLibrary;
         return false;
     }
@@ -55,9 +55,7 @@ bool CManagerApp::InitInstance() {
         OutputDebugStringA("QuadrelManager: the single-instance mutex could not be created\n");
     if (instance_.AlreadyExisted()) {
         if (switches.exit) {
-            char caption[2048];
-            LoadStringTableW32(caption, IDS_APP_TITLE);
-            if (HWND running = FindWindowA(nullptr, caption))
+            if (HWND running = FindWindowA(nullptr, LoadText(IDS_APP_TITLE).c_str()))
                 SendMessageA(running, WM_COMMAND, kCommandExit, kExitRequestParam);
         }
         instance_.Close();
@@ -72,8 +70,8 @@ bool CManagerApp::InitInstance() {
     return false;
 }
 
-bool CManagerApp::LoadDspLibrary() {
-    const std::string name = CRegistrySettings().General("DSP Dll", "", kDspNameBuffer);
+bool CManagerApp::LoadDspLibrary(const CRegistrySettings& settings) {
+    const std::string name = settings.General("DSP Dll", "", kDspNameBuffer);
     dspLibrary_.Attach(LoadLibraryA(name.c_str()));
     if (dspLibrary_)
         return true;

@@ -6,6 +6,8 @@
 #include <fw/Handles.h>
 #include <fw/SingleInstance.h>
 
+#include "Settings.h"
+
 namespace taskbar {
 
 class CManagerApp : public fw::CApplication {
@@ -22,7 +24,7 @@ protected:
     int ExitInstance() override;
 
 private:
-    bool LoadDspLibrary();
+    bool LoadDspLibrary(const CRegistrySettings& settings);
 
     fw::CModule dspLibrary_;
     fw::CSingleInstance instance_;
