@@ -340,7 +340,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     }
     if (Stop("Compiling"))
         return false;
-    return hooks_.compile && hooks_.compile(files.bank, outputPath);
+    return hooks_.compile && hooks_.compile(files.bank, outputPath, instruments + drumSets);
 }
 
 } // namespace toolkit::dls

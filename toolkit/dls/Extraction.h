@@ -21,8 +21,9 @@ struct ExtractionHooks {
     // Messages for the user (failures).
     MessageSink messages;
     // Compiles the bank file into the output, clipping long waves, with no block size
-    // limit; true on success.
-    std::function<bool(const std::string& bankPath, const std::string& outputPath)> compile;
+    // limit; `instruments` (instruments and drum sets extracted) paces its progress.
+    // True on success.
+    std::function<bool(const std::string& bankPath, const std::string& outputPath, std::size_t instruments)> compile;
 };
 
 // One key instrument of a drum set: the regions that sound on its keys.

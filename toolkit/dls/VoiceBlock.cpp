@@ -44,10 +44,20 @@ VoiceParameters::Envelope MakeEnvelope(const Articulation::Envelope& eg) {
     return out;
 }
 
-// A chip long: the high word first, each word little-endian.
+// A chip long: two little-endian words, the low word first (the order in which the
+// compiler adds sample addresses to the start and loop-end fields).
 void PutLong(Bytes& out, std::uint32_t value) {
-    PutU16(out, static_cast<std::uint16_t>(value >> 16));
     PutU16(out, static_cast<std::uint16_t>(value));
+    PutU16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+// The loop start as an 18-bit word address in the byte order the chip reads it from:
+// (v >> 2), (v >> 10), 1, (v << 6). It is relative to the wave and not relocated.
+void PutLoopStart(Bytes& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 2));
+    out.push_back(static_cast<std::uint8_t>(v >> 10));
+    out.push_back(1);
+    out.push_back(static_cast<std::uint8_t>(v << 6));
 }
 
 void PutEnvelope(Bytes& out, const VoiceParameters::Envelope& eg) {
@@ -171,8 +181,8 @@ void PutVoiceBlock(Bytes& out, std::size_t start, const VoiceParameters& v) {
     PutU16(out, static_cast<std::uint16_t>((v.pan.index & 0x3F) | (v.eightBit ? 3u : 0u) << 13));
 
     const std::uint32_t meanPan = ((v.pan.left + v.pan.right) / 2u) & 0x1F;
-    PutLong(out, AddressLong(v.loopStart));
-    PutLong(out, 0);
+    PutLoopStart(out, v.loopStart);
+    PutLong(out, 0);  // the wave's start: the compiler adds its sample address
     PutLong(out, AddressLong(v.loopEnd) | meanPan << 9 | meanPan << 4);
     PutU16(out, 4);
     PutU16(out, 0x7F0E);
