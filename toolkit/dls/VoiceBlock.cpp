@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "compiler/InstrumentPacker.h"
 #include "dls/WaveFile.h"
 #include "format/Bank94k.h"
 #include "format/Instrument94i.h"
@@ -21,7 +22,6 @@ constexpr std::uint32_t kEnvelopeSecondFixed = 0x6000C000;
 constexpr std::uint32_t kFixedEnvelopeFirst = 0x1FFF0000;
 constexpr std::uint32_t kFixedEnvelopeSecond = 0x605A5FBF;
 constexpr std::uint32_t kLastSplit = 0x80;
-constexpr std::size_t kMaxSectionWords = 0xFFFF;
 
 // Sustain in 0.1 % × 65536 as the chip's 6-bit level (63 = full).
 std::uint8_t SustainLevel(std::int32_t value) {
@@ -214,14 +214,18 @@ bool BuildDlsInstrument(const std::vector<VoiceRegion>& regions, Bytes& file, st
         error = "instrument without regions";
         return false;
     }
+    // Split i plays wave number i, and the compiler knows wave numbers 0-99 only.
+    if (regions.size() > kInstrumentWaves) {
+        error = Format("instrument of %lu regions; a bank instrument has at most %lu",
+                       static_cast<unsigned long>(regions.size()), static_cast<unsigned long>(kInstrumentWaves));
+        return false;
+    }
     std::vector<VoiceParameters> voices;
     std::vector<WaveReference> waves;
     std::vector<KeyboardTable> tables;
-    std::size_t words = kSplitEntryWords * regions.size();
     for (std::size_t i = 0; i < regions.size(); ++i) {
         voices.push_back(ComputeVoice(regions[i]));
         const VoiceParameters& v = voices.back();
-        words += v.Words();
         WaveReference wave;
         wave.name = WaveIndexName(regions[i].waveNumber);
         wave.first = 0;
@@ -244,11 +248,6 @@ bool BuildDlsInstrument(const std::vector<VoiceRegion>& regions, Bytes& file, st
                 table.keys.emplace_back(key, static_cast<std::uint8_t>(eg->scaling.table[key]));
             tables.push_back(table);
         }
-    }
-    if (words > kMaxSectionWords) {
-        error = Format("instrument of %lu regions needs %lu parameter words, more than a page holds",
-                       static_cast<unsigned long>(regions.size()), static_cast<unsigned long>(words));
-        return false;
     }
     Bytes mins;
     std::size_t block = kSplitEntryWords * regions.size();

@@ -70,7 +70,7 @@ VoiceParameters ComputeVoice(const VoiceRegion& region);
 void PutVoiceBlock(Bytes& section, std::size_t start, const VoiceParameters& voice);
 
 // The whole ".94i" file: ".94I", its length, "SLIS", "KLIS" and "MINS". False, with
-// `error`, when there is no region or the section would not fit 16-bit word pointers.
+// `error`, when there is no region or more than the compiler's 100.
 bool BuildDlsInstrument(const std::vector<VoiceRegion>& regions, Bytes& file, std::string& error);
 
 // The wave index name "wav%d" of wave `number`, blank padded to 13 + "wav".

@@ -14,7 +14,10 @@ namespace toolkit::dls {
 
 constexpr std::uint32_t kSilentTail = 8;            // zero samples after an unlooped wave
 constexpr std::uint32_t kSmplChunkSize = 60;
-constexpr std::uint32_t kMaxStoredLast = 0x3FFEF;    // last sample an instrument may use
+// Last sample an instrument may use: what the compiler's clipping leaves of a long wave
+// (262,122 = 0x3FFEA). The 0x3FFEF of a full page would make a wave of exactly 0x3FFF0
+// samples, which is not clipped and fits no sample page.
+constexpr std::uint32_t kMaxStoredLast = 262122;
 
 // True when the loop of `info` lies inside a wave of `count` samples.
 bool LoopInside(const SampleInfo& info, std::uint32_t count);
@@ -27,7 +30,7 @@ std::uint32_t StoredLength(const WaveRecord& wave);
 // `error`, when the samples cannot be read.
 bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::string& error);
 
-// The last sample an instrument may play: the wave's length + 7, at most 0x3FFEF. A looped
+// The last sample an instrument may play: the wave's length + 7, at most kMaxStoredLast. A looped
 // wave stores no silent tail of its own; the compiler pads it with zeros, so a region
 // that drops the wave's loop still ends on silence.
 std::uint32_t LastPlayable(const WaveRecord& wave);

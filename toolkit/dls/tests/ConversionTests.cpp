@@ -232,17 +232,20 @@ TEST(DlsVoiceBlock, LayoutIsWhatTheCompilerReads) {
     EXPECT_EQ(v0.Words(), (15u + 1) * 1 + 3 + 47 + 1);  // keys 0-59: 15 groups of four
 }
 
-TEST(DlsVoiceBlock, TooManyRegionsForAPageAreRefused) {
+TEST(DlsVoiceBlock, RegionCountIsWhatABankInstrumentHolds) {
     WaveRecord wave;
     wave.sampleCount = 10;
     wave.sampleRate = 44100;
     wave.bitsPerSample = 8;
     Region region;
-    std::vector<VoiceRegion> regions(1500, VoiceRegion{&region, Articulation{}, &wave, 0});
     Bytes file;
     std::string error;
-    EXPECT_FALSE(BuildDlsInstrument(regions, file, error));
-    EXPECT_NE(error.find("more than a page holds"), std::string::npos) << error;
+    EXPECT_TRUE(BuildDlsInstrument(std::vector<VoiceRegion>(100, VoiceRegion{&region, Articulation{}, &wave, 0}),
+                                   file, error))
+        << error;
+    EXPECT_FALSE(BuildDlsInstrument(std::vector<VoiceRegion>(101, VoiceRegion{&region, Articulation{}, &wave, 0}),
+                                    file, error));
+    EXPECT_NE(error.find("at most 100"), std::string::npos) << error;
     EXPECT_FALSE(BuildDlsInstrument({}, file, error));
 }
 
