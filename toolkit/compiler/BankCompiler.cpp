@@ -414,21 +414,11 @@ BankCompiler::BankCompiler(CompileSettings settings, const CompileOutput& output
 
 bool BankCompiler::Convert(ByteSource& source, const std::string& outputPath, bool clip, std::uint32_t blockSizeLimit,
                            std::size_t instrumentCount) {
-    Reset();
     State state(settings_, output_, source);
     state.instrumentCount = instrumentCount;
     const bool ok = state.Run(outputPath, clip, blockSizeLimit);
     state.CloseFiles();
-    instruments_ = std::move(state.instruments);
-    drums_ = std::move(state.drums);
-    largeWaveFlag_ = state.largeWaveFlag;
     return ok;
-}
-
-void BankCompiler::Reset() {
-    std::vector<Assignment>().swap(instruments_);
-    std::vector<Assignment>().swap(drums_);
-    largeWaveFlag_ = 0;
 }
 
 } // namespace toolkit

@@ -7,10 +7,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "compiler/CompileOutput.h"
-#include "format/Bank94b.h"
 #include "format/ByteStream.h"
 
 namespace toolkit {
@@ -32,8 +30,6 @@ public:
     BankCompiler(const BankCompiler&) = delete;
     BankCompiler& operator=(const BankCompiler&) = delete;
 
-    const CompileSettings& Settings() const { return settings_; }
-
     // Convert: compiles the open `source` into `outputPath`. `clip` cuts waves longer
     // than 0x3FFF0 samples; `blockSizeLimit` pads "PARA" to that many bytes. The
     // instrument percentage steps by `instrumentCount` lines (0: the index entries).
@@ -41,21 +37,10 @@ public:
     bool Convert(ByteSource& source, const std::string& outputPath, bool clip, std::uint32_t blockSizeLimit,
                  std::size_t instrumentCount = 0);
 
-    // Frees what the last compile kept.
-    void Reset();
-
-    // The last compile's program map and large-wave flag.
-    const std::vector<Assignment>& InstrumentAssignments() const { return instruments_; }
-    const std::vector<Assignment>& DrumAssignments() const { return drums_; }
-    std::uint32_t LargeWaveFlag() const { return largeWaveFlag_; }
-
 private:
     struct State;
     CompileSettings settings_;
     const CompileOutput& output_;
-    std::vector<Assignment> instruments_;
-    std::vector<Assignment> drums_;
-    std::uint32_t largeWaveFlag_ = 0;
 };
 
 } // namespace toolkit

@@ -65,6 +65,7 @@ bool InstrumentPacker::ResolveWaves(const std::string& name, const std::vector<W
                                name.c_str()));
         WaveAddress wave;
         wave.address = found->start - found->removed;
+        wave.start = found->start;
         wave.page = found->page;
         wave.bankCode = byteWave ? 256 + 128 * static_cast<std::uint32_t>(found->lane) + found->page : found->page;
         slot.push_back(wave);
@@ -169,8 +170,8 @@ bool InstrumentPacker::Emit(const std::string& name, const std::vector<std::uint
             const std::uint32_t field = fields[f];
             if (block.algorithm == kAlgorithm20) {
                 const WaveAddress& wave = waves[std::min(f, waves.size() - 1)];
-                at(field) = static_cast<std::uint16_t>(wave.address >> 2);
-                at(field + 1) = static_cast<std::uint16_t>((at(field + 1) & 0x3FFF) | ((wave.address & 3) << 14));
+                at(field) = static_cast<std::uint16_t>(wave.start >> 2);
+                at(field + 1) = static_cast<std::uint16_t>((at(field + 1) & 0x3FFF) | ((wave.start & 3) << 14));
                 at(field + 2) = static_cast<std::uint16_t>((at(field + 2) & 0x3F) | (wave.page << 6));
                 if (samples_)
                     relocations.push_back({newPosition(field), kRelocSampleAlgo20, 0});

@@ -33,13 +33,6 @@ bool ParameterImage::Create(const std::string& path) {
 
 bool ParameterImage::Close() { return file_.Close(); }
 
-void ParameterImage::Reset() {
-    file_.Close();
-    std::vector<Relocation>().swap(relocations_);
-    page_ = 0;
-    words_ = 0;
-}
-
 bool ParameterImage::Append(const std::vector<std::uint16_t>& words) {
     if (words_ + words.size() > kParameterPageWords || !file_.AppendWords(words))
         return false;

@@ -27,8 +27,6 @@ public:
     // Creates "param.tmp" ("error in opening paramt") and starts page 0.
     bool Create(const std::string& path);
     bool Close();
-    // Frees the relocation table.
-    void Reset();
 
     std::uint32_t Page() const { return page_; }
     std::uint32_t Words() const { return words_; }

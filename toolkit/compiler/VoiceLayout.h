@@ -16,8 +16,9 @@
 //  - a normal voice has two 32-bit fields, low word first, at 10 and 12 (wave start and
 //    loop end); the wave's sample address x 0x4000 is added to each;
 //  - an algorithm-20 voice has two 3-word fields at 10 and 13, one per wave of its
-//    split: address bits 2-17 in the first word, bits 0-1 in the top two bits of the
-//    second, the sample page x 64 in the third (its low 6 bits kept).
+//    split (the first wave again when there is one), built from the wave's mapped
+//    start: bits 2-17 in the first word, bits 0-1 in the top two bits of the second,
+//    the sample page x 64 in the third (its low 6 bits kept).
 // Split i plays the waves whose "SAMP" records carry number i.
 #pragma once
 

@@ -33,7 +33,8 @@ bool TextFile::Write(const void* data, std::size_t count) {
         return false;
     const std::size_t n = count == 0 ? 0 : std::fwrite(data, 1, count, file_);
     written_ += n;
-    return n == count;
+    // Flushed at once, so that what a failed job wrote is on disk whatever happens next.
+    return n == count && std::fflush(file_) == 0;
 }
 
 WorkFile::~WorkFile() { Close(); }
