@@ -40,7 +40,7 @@ ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile) {
     WriteFile(dir.File("in.dls"), dls);
     ExtractionRun run;
     CompileJob job;
-    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
     job.SetMessages([&run](const std::string& t) { run.messages.push_back(t); });
     ExtractionHooks hooks;
     hooks.messages = [&run](const std::string& t) { run.messages.push_back(t); };
@@ -125,7 +125,7 @@ TEST(DlsExtraction, WritesTheUserBankOfASmallCollection) {
     const std::vector<ListStatement> list = Statements(bank.list);
     ASSERT_EQ(list.size(), 8u);
     EXPECT_EQ(list[0].keyword, kKeywordIns);
-    EXPECT_EQ(list[0].name, DirectoryOf(dir.File("x")));
+    EXPECT_EQ(list[0].name, WorkDirectoryOf(dir.File("x")));
     EXPECT_EQ(list[1].keyword, kKeywordPcm);
     EXPECT_EQ(list[2].name, "drm0b0");
     EXPECT_EQ(list[2].keyword, kKeywordDrm);

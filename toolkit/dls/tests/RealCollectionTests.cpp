@@ -80,7 +80,7 @@ TEST(DlsRealCollection, FluidGsConvertsIntoAValidBank) {
     std::vector<std::string> messages;
     Bytes userBank;
     CompileJob job;
-    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });
     ExtractionHooks hooks;
     hooks.messages = [&](const std::string& t) { messages.push_back(t); };
@@ -130,7 +130,7 @@ TEST(DlsRealCollection, JobRunsTheExtractionForADlsInput) {
     CompileJob job;
     job.Settings().input = dir.File("bank.dls");
     job.Settings().output = dir.File("bank.94b");
-    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
     std::vector<std::string> messages, progress;
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });
     job.SetProgress([&](const std::string& t) {
