@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -70,10 +71,33 @@ struct ViewTraits {  // a mapped view of a file mapping
     static bool Close(Handle h) { return ::UnmapViewOfFile(h) != FALSE; }
 };
 
+struct ImageListTraits {
+    using Handle = HIMAGELIST;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle h) { return ::ImageList_Destroy(h) != FALSE; }
+};
+
+struct IconTraits {  // icons made by CreateIcon, LoadImage or ExtractIcon, not shared ones
+    using Handle = HICON;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle h) { return ::DestroyIcon(h) != FALSE; }
+};
+
+template <typename Object>
+struct GdiObjectTraits {  // brushes, bitmaps, pens
+    using Handle = Object;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle h) { return ::DeleteObject(h) != FALSE; }
+};
+
 using CHandle = CUniqueHandle<KernelHandleTraits>;
 using CFileHandle = CUniqueHandle<FileHandleTraits>;
 using CRegKey = CUniqueHandle<RegKeyTraits>;
 using CModule = CUniqueHandle<ModuleTraits>;
 using CMappedView = CUniqueHandle<ViewTraits>;
+using CImageList = CUniqueHandle<ImageListTraits>;
+using CIcon = CUniqueHandle<IconTraits>;
+using CBrush = CUniqueHandle<GdiObjectTraits<HBRUSH>>;
+using CBitmap = CUniqueHandle<GdiObjectTraits<HBITMAP>>;
 
 } // namespace fw

@@ -1,0 +1,151 @@
+#include "format/ByteStream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace toolkit {
+
+std::size_t MemorySource::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {
+    if (offset >= size_)
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    if (n != 0)
+        std::memcpy(dest, data_ + offset, n);
+    return n;
+}
+
+SliceSource::SliceSource(ByteSource& parent, std::uint64_t offset, std::uint64_t size)
+    : parent_(parent), offset_(offset), size_(0) {
+    const std::uint64_t total = parent.Size();
+    if (offset < total)
+        size_ = std::min(size, total - offset);
+}
+
+std::size_t SliceSource::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {
+    if (offset >= size_)
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    return parent_.ReadAt(offset_ + offset, dest, n);
+}
+
+FileSource::~FileSource() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+bool FileSource::Open(const std::string& path) {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    name_ = path;
+    size_ = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr)
+        return false;
+    if (std::fseek(file_, 0, SEEK_END) != 0) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    const long end = std::ftell(file_);
+    if (end < 0) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    size_ = static_cast<std::uint64_t>(end);
+    return true;
+}
+
+std::size_t FileSource::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {
+    // Offsets travel as long through fseek; bank files stay far below that.
+    if (file_ == nullptr || offset >= size_ || offset > static_cast<std::uint64_t>(LONG_MAX))
+        return 0;
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    return std::fread(dest, 1, n, file_);
+}
+
+bool VectorSink::Write(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out_.insert(out_.end(), bytes, bytes + count);
+    return true;
+}
+
+FileSink::~FileSink() { Close(); }
+
+bool FileSink::Create(const std::string& path) {
+    Close();
+    written_ = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+}
+
+bool FileSink::Close() {
+    if (file_ == nullptr)
+        return true;
+    const bool ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+}
+
+bool FileSink::Write(const void* data, std::size_t count) {
+    if (file_ == nullptr)
+        return false;
+    const std::size_t n = count == 0 ? 0 : std::fwrite(data, 1, count, file_);
+    written_ += n;
+    return n == count;
+}
+
+CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t size, ByteSink& sink,
+                     std::size_t block) {
+    Bytes buffer;
+    try {
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(block, size)));
+    } catch (const std::bad_alloc&) {
+        return CopyStatus::NoMemory;
+    }
+    while (size != 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size));
+        if (!source.ReadExact(offset, buffer.data(), n))
+            return CopyStatus::ShortRead;
+        if (!sink.Write(buffer.data(), n))
+            return CopyStatus::ShortWrite;
+        offset += n;
+        size -= n;
+    }
+    return CopyStatus::Ok;
+}
+
+CopyStatus WriteZeros(ByteSink& sink, std::uint64_t count, std::size_t block) {
+    Bytes zeros;
+    try {
+        zeros.assign(static_cast<std::size_t>(std::min<std::uint64_t>(block, count)), 0);
+    } catch (const std::bad_alloc&) {
+        return CopyStatus::NoMemory;
+    }
+    while (count != 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), count));
+        if (!sink.Write(zeros.data(), n))
+            return CopyStatus::ShortWrite;
+        count -= n;
+    }
+    return CopyStatus::Ok;
+}
+
+bool ReadAll(ByteSource& source, Bytes& data) {
+    const std::uint64_t size = source.Size();
+    if (size > std::numeric_limits<std::size_t>::max())
+        return false;
+    try {
+        data.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return source.ReadExact(0, data.data(), data.size());
+}
+
+} // namespace toolkit

@@ -1,0 +1,131 @@
+// Random-access byte sources and sequential byte sinks: a file on disk, a buffer, or a
+// slice of another source (a chunk inside a bank file). Formats read and write through
+// these so the same code serves files, memory and fuzzing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "format/ByteOrder.h"
+
+namespace toolkit {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Reads up to `count` bytes at `offset`; returns how many were read (fewer at the end).
+    virtual std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) = 0;
+    // The file name used in messages.
+    virtual const std::string& Name() const = 0;
+
+    // Reads exactly `count` bytes; false when the source ends first.
+    bool ReadExact(std::uint64_t offset, void* dest, std::size_t count) {
+        return ReadAt(offset, dest, count) == count;
+    }
+};
+
+// A buffer the caller keeps alive.
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const std::uint8_t* data, std::size_t size, std::string name = "memory")
+        : data_(data), size_(size), name_(std::move(name)) {}
+    explicit MemorySource(const Bytes& data, std::string name = "memory")
+        : MemorySource(data.data(), data.size(), std::move(name)) {}
+
+    std::uint64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
+    const std::string& Name() const override { return name_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::string name_;
+};
+
+// `size` bytes of another source from `offset` on, cut to what the parent holds.
+class SliceSource : public ByteSource {
+public:
+    SliceSource(ByteSource& parent, std::uint64_t offset, std::uint64_t size);
+
+    std::uint64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
+    const std::string& Name() const override { return parent_.Name(); }
+
+private:
+    ByteSource& parent_;
+    std::uint64_t offset_;
+    std::uint64_t size_;
+};
+
+// A file opened for binary reading; closed by the destructor.
+class FileSource : public ByteSource {
+public:
+    FileSource() = default;
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool Open(const std::string& path);
+    std::uint64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
+    const std::string& Name() const override { return name_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::string name_;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Appends `count` bytes; false when fewer were written.
+    virtual bool Write(const void* data, std::size_t count) = 0;
+    // Bytes written so far.
+    virtual std::uint64_t Written() const = 0;
+};
+
+class VectorSink : public ByteSink {
+public:
+    explicit VectorSink(Bytes& out) : out_(out) {}
+    bool Write(const void* data, std::size_t count) override;
+    std::uint64_t Written() const override { return out_.size(); }
+
+private:
+    Bytes& out_;
+};
+
+// A file created (or truncated) for binary writing; closed by the destructor.
+class FileSink : public ByteSink {
+public:
+    FileSink() = default;
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    bool Create(const std::string& path);
+    // Flushes and closes; false when the data could not all be written.
+    bool Close();
+    bool Write(const void* data, std::size_t count) override;
+    std::uint64_t Written() const override { return written_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::uint64_t written_ = 0;
+};
+
+enum class CopyStatus { Ok, ShortRead, ShortWrite, NoMemory };
+
+// Copies `size` bytes of `source` from `offset` to `sink` in blocks of `block` bytes.
+CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t size, ByteSink& sink,
+                     std::size_t block);
+
+// Writes `count` zero bytes in blocks of `block` bytes.
+CopyStatus WriteZeros(ByteSink& sink, std::uint64_t count, std::size_t block);
+
+// Reads the whole source; false when it is larger than memory allows or reads short.
+bool ReadAll(ByteSource& source, Bytes& data);
+
+} // namespace toolkit
