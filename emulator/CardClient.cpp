@@ -6,17 +6,6 @@ namespace card {
 
 using namespace pendrel;
 
-namespace {
-
-std::vector<uint8_t> Dwords(std::initializer_list<uint32_t> values) {
-    std::vector<uint8_t> body;
-    for (uint32_t v : values)
-        AppendU32(body, v);
-    return body;
-}
-
-} // namespace
-
 uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
     Frame answer;
     if (!channel_.Transact(MakeFrame(code, body), answer))
@@ -39,7 +28,7 @@ uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_
     while (count) {
         const uint32_t n = count < kMaxBlockWords ? count : kMaxBlockWords;
         std::vector<uint8_t> reply;
-        if (const uint32_t status = Call(kInspectPeek, Dwords({address, n}), &reply))
+        if (const uint32_t status = Call(kInspectPeek, U32Fields({address, n}), &reply))
             return status;
         if (reply.size() != 2 * size_t(n))
             return kErrorInvalidData;
@@ -55,7 +44,7 @@ uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_
 uint32_t CCardClient::Poke(uint32_t address, const std::vector<uint16_t>& words) {
     for (size_t at = 0; at < words.size(); at += kMaxBlockWords) {
         const size_t n = std::min<size_t>(kMaxBlockWords, words.size() - at);
-        std::vector<uint8_t> body = Dwords({static_cast<uint32_t>(address + at), static_cast<uint32_t>(n)});
+        std::vector<uint8_t> body = U32Fields({static_cast<uint32_t>(address + at), static_cast<uint32_t>(n)});
         AppendWords(body, words.data() + at, n);
         if (const uint32_t status = Call(kInspectPoke, body))
             return status;
@@ -67,7 +56,7 @@ uint32_t CCardClient::Journal(uint32_t fromSequence, std::vector<JournalEntry>& 
     entries.clear();
     for (;;) {
         std::vector<uint8_t> reply;
-        if (const uint32_t status = Call(kInspectJournal, Dwords({fromSequence}), &reply))
+        if (const uint32_t status = Call(kInspectJournal, U32Fields({fromSequence}), &reply))
             return status;
         ByteReader in(reply.data(), reply.size());
         std::vector<JournalEntry> part;
@@ -83,7 +72,7 @@ uint32_t CCardClient::Journal(uint32_t fromSequence, std::vector<JournalEntry>& 
 uint32_t CCardClient::ClearJournal() { return Call(kInspectClearJournal, {}); }
 
 uint32_t CCardClient::FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip) {
-    return Call(kInspectFailNext, Dwords({code, count, error, skip}));
+    return Call(kInspectFailNext, U32Fields({code, count, error, skip}));
 }
 
 uint32_t CCardClient::Reset() { return Call(kInspectReset, {}); }

@@ -1,6 +1,7 @@
 #include "CardServer.h"
 
 #include <memory>
+#include <utility>
 
 namespace card {
 
@@ -32,21 +33,19 @@ bool CCardServer::Start(const std::string& pipeName) {
     }
     stopping_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     stopRequested_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!stopping_ || !stopRequested_)
-        return false;
     // The first instance exists before Start returns, so clients can open it at once.
-    nextInstance_ = CreateInstance(true);
-    if (nextInstance_ == INVALID_HANDLE_VALUE)
-        return false;
-    acceptThread_.Attach(CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr));
-    if (!acceptThread_) {
-        const DWORD error = GetLastError();
-        CloseHandle(nextInstance_);
-        nextInstance_ = INVALID_HANDLE_VALUE;
-        SetLastError(error);
-        return false;
-    }
-    return true;
+    if (stopping_ && stopRequested_)
+        nextInstance_ = CreateInstance(true);
+    if (nextInstance_ != INVALID_HANDLE_VALUE)
+        acceptThread_.Attach(CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr));
+    if (acceptThread_)
+        return true;
+    const DWORD error = GetLastError();
+    if (nextInstance_ != INVALID_HANDLE_VALUE)
+        CloseHandle(std::exchange(nextInstance_, INVALID_HANDLE_VALUE));
+    nameClaim_.Close();
+    SetLastError(error);
+    return false;
 }
 
 void CCardServer::Stop() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace pendrel {
@@ -35,6 +36,14 @@ inline void AppendU16(std::vector<uint8_t>& out, uint16_t value) {
 inline void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A run of dword fields.
+inline std::vector<uint8_t> U32Fields(std::initializer_list<uint32_t> values) {
+    std::vector<uint8_t> out;
+    for (uint32_t value : values)
+        AppendU32(out, value);
+    return out;
 }
 
 inline void AppendBytes(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {

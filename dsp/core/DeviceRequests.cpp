@@ -27,13 +27,6 @@ const RequestLayout kLayouts[] = {
      {{0, Flow::In, Length::WideString, 0, kBankPathChars}, {4, Flow::Out, Length::Fixed, 0, 2}}},
 };
 
-RequestBuffer Dwords(std::initializer_list<uint32_t> fields) {
-    RequestBuffer buffer;
-    for (uint32_t field : fields)
-        AppendU32(buffer, field);
-    return buffer;
-}
-
 RequestBuffer Words(std::initializer_list<uint16_t> fields) {
     RequestBuffer buffer;
     for (uint16_t field : fields)
@@ -62,32 +55,32 @@ bool CountedLength(const PointerField& field, const uint8_t* input, uint32_t& by
     return true;
 }
 
-RequestBuffer BuildBootstrap(uint32_t words, uint32_t count) { return Dwords({words, count}); }
-RequestBuffer BuildFirmwareLength(uint32_t length) { return Dwords({length}); }
-RequestBuffer BuildFirmwarePiece(uint32_t words, uint32_t count) { return Dwords({words, count}); }
+RequestBuffer BuildBootstrap(uint32_t words, uint32_t count) { return U32Fields({words, count}); }
+RequestBuffer BuildFirmwareLength(uint32_t length) { return U32Fields({length}); }
+RequestBuffer BuildFirmwarePiece(uint32_t words, uint32_t count) { return U32Fields({words, count}); }
 RequestBuffer BuildFirmwareEnd() { return {}; }
 
 RequestBuffer BuildReadBlock(uint16_t page, uint16_t offset, uint16_t count, uint32_t destination) {
-    return Dwords({page, offset, count, destination});
+    return U32Fields({page, offset, count, destination});
 }
 
 RequestBuffer BuildWriteBlock(uint16_t page, uint16_t offset, uint16_t count, uint32_t source) {
-    return Dwords({page, offset, count, source});
+    return U32Fields({page, offset, count, source});
 }
 
 RequestBuffer BuildCommand(uint16_t command, uint32_t data, uint16_t length) {
-    return Dwords({command, data, length});
+    return U32Fields({command, data, length});
 }
 
 RequestBuffer BuildCommandAc(uint16_t command, uint32_t data, uint16_t length, uint8_t extra) {
-    return Dwords({command, data, length, extra});
+    return U32Fields({command, data, length, extra});
 }
 
-RequestBuffer BuildGetMapAddress(uint32_t result) { return Dwords({result}); }
-RequestBuffer BuildSetMapAddress(uint32_t address) { return Dwords({address}); }
+RequestBuffer BuildGetMapAddress(uint32_t result) { return U32Fields({result}); }
+RequestBuffer BuildSetMapAddress(uint32_t address) { return U32Fields({address}); }
 
 RequestBuffer BuildChannelVolume(uint16_t channel, uint16_t left, uint16_t right) {
-    return Dwords({channel, left, right});
+    return U32Fields({channel, left, right});
 }
 
 RequestBuffer BuildPitch(uint16_t channel, uint16_t pitch) { return Words({channel, pitch}); }
@@ -96,6 +89,6 @@ RequestBuffer BuildFilter(uint16_t channel, uint16_t kind, uint16_t value) {
     return Words({channel, kind, value});
 }
 
-RequestBuffer BuildBankLoad(uint32_t path, uint32_t result) { return Dwords({path, result}); }
+RequestBuffer BuildBankLoad(uint32_t path, uint32_t result) { return U32Fields({path, result}); }
 
 } // namespace pendrel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "PendrelHarness.h"
@@ -215,4 +216,24 @@ TEST_F(Channel, BankLoadSendsTheWidePathAndAnswersFailureForNow) {
     EXPECT_GT(api.bankLoad(nullptr), 7);
     EXPECT_EQ(RequestsOf(kRequestBankLoad).size(), 2u);
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(Channel, ThreadsShareTheOneChannel) {
+    constexpr int kThreads = 4;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const DWORD address = 0x100000 + t * 0x10000 + round * 0x200;
+                const std::vector<uint16_t> words = Ramp(0x200, static_cast<uint16_t>(t * 1000 + round));
+                std::vector<uint16_t> back(0x200, 0);
+                if (api.memWrite(words.data(), address, 0x200) != 0 || api.memRead(back.data(), address, 0x200) != 0 ||
+                    back != words)
+                    ++failures[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }

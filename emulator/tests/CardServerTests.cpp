@@ -20,6 +20,38 @@ std::string UniquePipe(const char* what) {
     return std::string("\\\\.\\pipe\\quadrel-card-tests-") + what + "-" + std::to_string(GetCurrentProcessId());
 }
 
+// A program started by a test; ended by force if the test stops before it does.
+class CProgram {
+public:
+    explicit CProgram(std::string command) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_) != FALSE;
+    }
+    ~CProgram() {
+        if (!started_)
+            return;
+        if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    bool Started() const { return started_; }
+    bool Ended(DWORD waitMs) const { return WaitForSingleObject(process_.hProcess, waitMs) == WAIT_OBJECT_0; }
+    // The exit code once it ends (99 when it does not end within 10 s).
+    DWORD ExitCode() const {
+        DWORD code = 99;
+        if (Ended(10000))
+            GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
 class CardOnPipe : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,18 +145,13 @@ TEST_F(CardOnPipe, OnlyOneCardServesAName) {
 
 TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
     const std::string pipe = UniquePipe("program");
-    std::string command = "VirtualCard.exe /PAGES 3 /PIPE " + pipe;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process))
-        << GetLastError();
+    const CProgram program("VirtualCard.exe /PAGES 3 /PIPE " + pipe + " /BANK C:\\banks\\start.94b");
+    ASSERT_TRUE(program.Started()) << GetLastError();
     CCardClient client;
     bool open = false;
     for (int i = 0; i < 200 && !open; ++i) {
         open = client.Open(pipe);
-        if (!open && WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0)
+        if (!open && program.Ended(50))
             break;
     }
     ASSERT_TRUE(open);
@@ -135,25 +162,11 @@ TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
     ASSERT_EQ(client.Peek(snapshot.mapAddress + 2, 1, sizeWord), 0u);
     EXPECT_EQ(sizeWord[0], 3);
     EXPECT_EQ(client.Stop(), 0u);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(program.ExitCode(), 0u);
 }
 
 TEST(CardProgram, RefusesABadCommandLine) {
-    std::string command = "VirtualCard.exe /PAGES 0";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 2u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const CProgram program("VirtualCard.exe /PAGES 0");
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.ExitCode(), 2u);
 }

@@ -69,13 +69,6 @@ protected:
     FakeHost host_;
 };
 
-std::vector<uint8_t> Dwords(std::initializer_list<uint32_t> values) {
-    std::vector<uint8_t> out;
-    for (uint32_t v : values)
-        AppendU32(out, v);
-    return out;
-}
-
 } // namespace
 
 TEST_F(CardFrames, BlocksWrittenAreReadBackAcrossPages) {
@@ -147,7 +140,7 @@ TEST_F(CardFrames, MalformedFramesAreRefusedWithoutTouchingMemory) {
 
 TEST_F(CardFrames, MalformedBankPathsAreRefused) {
     const auto frameWithPath = [](std::vector<uint8_t> path) {
-        std::vector<uint8_t> body = Dwords({8, 0x1000, 0x2000});
+        std::vector<uint8_t> body = U32Fields({8, 0x1000, 0x2000});
         AppendU32(body, static_cast<uint32_t>(path.size()));
         body.insert(body.end(), path.begin(), path.end());
         AppendU32(body, 2);
@@ -276,23 +269,23 @@ TEST_F(CardFrames, JournalKeepsTheNewestEntries) {
 }
 
 TEST_F(CardFrames, InspectionRequestsReachTheSameCard) {
-    std::vector<uint8_t> body = Dwords({0x6000, 3});
+    std::vector<uint8_t> body = U32Fields({0x6000, 3});
     AppendWords(body, std::vector<uint16_t>{7, 8, 9}.data(), 3);
     EXPECT_EQ(Inspect(kInspectPoke, body), 0u);
     EXPECT_EQ(CardWords(0x6000, 3), (std::vector<uint16_t>{7, 8, 9}));
     std::vector<uint8_t> peeked;
-    EXPECT_EQ(Inspect(kInspectPeek, Dwords({0x6001, 2}), &peeked), 0u);
+    EXPECT_EQ(Inspect(kInspectPeek, U32Fields({0x6001, 2}), &peeked), 0u);
     EXPECT_EQ(peeked, (std::vector<uint8_t>{8, 0, 9, 0}));
-    EXPECT_EQ(Inspect(kInspectPeek, Dwords({0x3FFFF, 2}), &peeked), kErrorInvalidParameter);
-    EXPECT_EQ(Inspect(kInspectPeek, Dwords({0, 0x8001})), kErrorInvalidParameter);
-    EXPECT_EQ(Inspect(kInspectPeek, Dwords({0})), kErrorInvalidParameter);
+    EXPECT_EQ(Inspect(kInspectPeek, U32Fields({0x3FFFF, 2}), &peeked), kErrorInvalidParameter);
+    EXPECT_EQ(Inspect(kInspectPeek, U32Fields({0, 0x8001})), kErrorInvalidParameter);
+    EXPECT_EQ(Inspect(kInspectPeek, U32Fields({0})), kErrorInvalidParameter);
 
-    EXPECT_EQ(Inspect(kInspectFailNext, Dwords({kRequestPitch, 1, 5, 0})), 0u);
+    EXPECT_EQ(Inspect(kInspectFailNext, U32Fields({kRequestPitch, 1, 5, 0})), 0u);
     EXPECT_EQ(Send(kRequestPitch, BuildPitch(1, 2)), 5u);
     EXPECT_EQ(Send(kRequestMainVolume, BuildChannelVolume(3, 4, 5)), 0u);
 
     std::vector<uint8_t> journalBody;
-    EXPECT_EQ(Inspect(kInspectJournal, Dwords({1}), &journalBody), 0u);
+    EXPECT_EQ(Inspect(kInspectJournal, U32Fields({1}), &journalBody), 0u);
     ByteReader in(journalBody.data(), journalBody.size());
     uint32_t next = 0;
     std::vector<JournalEntry> entries;
@@ -331,7 +324,7 @@ TEST_F(CardFrames, JournalRepliesStayWithinAFrame) {
     size_t total = 0;
     for (int round = 0; round < 8 && total < 4; ++round) {
         std::vector<uint8_t> body;
-        ASSERT_EQ(Inspect(kInspectJournal, Dwords({from}), &body), 0u);
+        ASSERT_EQ(Inspect(kInspectJournal, U32Fields({from}), &body), 0u);
         EXPECT_LE(body.size() + kFrameHeaderBytes, kMaxFrameBytes);
         ByteReader in(body.data(), body.size());
         uint32_t next = 0;
@@ -356,8 +349,8 @@ TEST_F(CardFrames, DispatchTableTakesNewRequests) {
         return 0u;
     });
     std::vector<uint8_t> reply;
-    EXPECT_EQ(Inspect(code, Dwords({41}), &reply), 0u);
-    EXPECT_EQ(reply, Dwords({42}));
+    EXPECT_EQ(Inspect(code, U32Fields({41}), &reply), 0u);
+    EXPECT_EQ(reply, U32Fields({42}));
 
     card_.SetDriverHandler(kRequestBankLoad, [](CardState&, DriverRequest& r) {
         PutU16(r.data[1].data(), 3);
@@ -388,12 +381,12 @@ TEST(CardFrameMutations, DamagedFramesAreAnsweredAndRefusalsChangeNothing) {
     driver(kRequestSetMapAddress, BuildSetMapAddress(0x2000));
     driver(kRequestFilter, BuildFilter(1, 0x4A, 2));
     driver(kRequestBootstrap, BuildBootstrap(words, 2));
-    std::vector<uint8_t> poke = Dwords({0x5000, 2});
+    std::vector<uint8_t> poke = U32Fields({0x5000, 2});
     AppendWords(poke, std::vector<uint16_t>{9, 9}.data(), 2);
     seeds.push_back(MakeFrame(kInspectPoke, poke));
-    seeds.push_back(MakeFrame(kInspectPeek, Dwords({0x5000, 2})));
-    seeds.push_back(MakeFrame(kInspectJournal, Dwords({0})));
-    seeds.push_back(MakeFrame(kInspectFailNext, Dwords({kRequestPitch, 1, 5, 0})));
+    seeds.push_back(MakeFrame(kInspectPeek, U32Fields({0x5000, 2})));
+    seeds.push_back(MakeFrame(kInspectJournal, U32Fields({0})));
+    seeds.push_back(MakeFrame(kInspectFailNext, U32Fields({kRequestPitch, 1, 5, 0})));
 
     std::mt19937 random(20261220);
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
