@@ -20,4 +20,11 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "  DISPLAY=$display import -window root screen.png"
 fi
 export QUADREL_GRAPHICS=x11
-exec build/windows/wine-run.sh explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"
+run=build/windows/wine-run.sh
+# The virtual card stands in for the card and its driver; every program of the session
+# shares it. It stops with the desktop.
+"$run" build/windows/bin/cardctl.exe state >/dev/null 2>&1 || {
+  "$run" build/windows/bin/VirtualCard.exe /PAGES 64 >/dev/null 2>&1 &
+}
+trap '"$run" build/windows/bin/cardctl.exe stop >/dev/null 2>&1' EXIT
+"$run" explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"

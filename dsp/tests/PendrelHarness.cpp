@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "CardServer.h"
@@ -119,7 +120,11 @@ LRESULT CALLBACK CBoxWatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
         HWND box = reinterpret_cast<HWND>(wParam);
         char className[32] = {}, caption[256] = {};
         GetClassNameA(box, className, sizeof(className));
-        if (lstrcmpA(className, "#32770") == 0) {
+        auto& seen = g_watcher->seen_;
+        // Wine reports activations of other processes' windows to this hook too.
+        const bool ours = GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId();
+        if (ours && lstrcmpA(className, "#32770") == 0 && std::find(seen.begin(), seen.end(), box) == seen.end()) {
+            seen.push_back(box);
             GetWindowTextA(box, caption, sizeof(caption));
             std::vector<std::string> statics;
             EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&statics));

@@ -50,7 +50,8 @@ bool ReloadPendrel(const std::string& pipe);
 // The requests of one code in the card's journal.
 std::vector<card::JournalEntry> RequestsOf(uint32_t code);
 
-// Message boxes shown on this thread while it lives: their texts and captions.
+// Message boxes shown on this thread while it lives: their texts and captions, each box
+// once (a box is activated again whenever another window took the focus).
 class CBoxWatcher {
 public:
     CBoxWatcher();
@@ -61,6 +62,7 @@ public:
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     HHOOK hook_;
+    std::vector<HWND> seen_;
 };
 
 // A file in the temporary folder with the given bytes, deleted with the object.

@@ -5,6 +5,7 @@
 #include "core/BankPlacement.h"
 #include "core/Inspection.h"
 #include "core/MemoryMap.h"
+#include "RegisterRequests.h"
 
 namespace card {
 
@@ -91,6 +92,7 @@ uint32_t Volume(CardState& card, DriverRequest& r, bool aux) {
 VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
+    InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
 }
 
 void VirtualCard::InstallDriverRequests() {

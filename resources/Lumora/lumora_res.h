@@ -1,2 +1,66 @@
-// Resource identifiers of Lumora.dll.
+// Resource identifiers of Lumora.dll. Plain numbers only: the portable cores use them too.
 #pragma once
+
+// Texts
+#define IDS_CANT_LAUNCH 32798
+#define IDS_NOT_TWICE 32799
+#define IDS_NOT_TOGETHER 32800
+#define IDS_NOT_IN_MODE 32801
+#define IDS_VISIT_WEB_SITE 32825
+#define IDS_APP_TESSALY 32828
+#define IDS_APP_CALDERY 32829
+#define IDS_APP_RAVELO 32830
+#define IDS_APP_MIRELLE 32831
+#define IDS_APP_OCTAVO 32832
+#define IDS_APP_NOT_REGISTERED 32833
+#define IDS_MODE_MULTIMEDIA 32834
+#define IDS_MODE_OCTAVO 32835
+#define IDS_APP_MANAGER 32836
+#define IDS_APP_UNKNOWN 32837
+#define IDS_OK 32838
+#define IDS_CANCEL 32839
+#define IDS_YES 32840
+#define IDS_NO 32841
+#define IDS_ABORT 32842
+#define IDS_IGNORE 32843
+#define IDS_RETRY 32844
+#define IDS_FILE_VERSION 32845
+#define IDS_PRODUCT_VERSION 32846
+#define IDS_WEB_ADDRESS 32847
+#define IDS_CREDIT_LINE 32848
+#define IDS_DRIVERS_NOT_LOADED 32849
+
+// Icons of the applications
+#define IDI_APP_OCTAVO 128
+#define IDI_APP_MIRELLE 129
+#define IDI_APP_RAVELO 136
+#define IDI_APP_MANAGER 142
+#define IDI_APP_TESSALY 193
+#define IDI_APP_CALDERY 194
+
+// Animation and picture
+#define IDR_CONFLICT_ANIMATION 145
+#define IDB_ABOUT_PICTURE 4101
+
+// Conflict dialog
+#define IDD_CONFLICT 4096
+#define IDC_CONFLICT_TEXT 103
+#define IDC_CONFLICT_ANIMATION 1004
+// its buttons are IDOK (1) and IDIGNORE (5)
+
+// About box
+#define IDD_ABOUT 4097
+#define IDC_ABOUT_FILE_VERSION 110
+#define IDC_ABOUT_WEB_ADDRESS 111
+#define IDC_ABOUT_VISIT 112
+#define IDC_ABOUT_CREDIT 113
+#define IDC_ABOUT_PRODUCT_VERSION 1108
+#define IDC_ABOUT_LEGAL 1142
+
+// Message box
+#define IDD_MESSAGE_BOX 4098
+#define IDC_MESSAGE_BUTTON3 104
+#define IDC_MESSAGE_BUTTON2 105
+#define IDC_MESSAGE_TEXT 106
+#define IDC_MESSAGE_ICON 107
+#define IDC_MESSAGE_BUTTON1 108

@@ -66,44 +66,47 @@ std::uint64_t UserBankHeaderSize(std::uint64_t instruments, std::uint64_t waves,
     return kUserBankFixedHeader + kInsxEntrySize * instruments + kPcmxEntrySize * waves + listSize;
 }
 
-bool ParseInsx(const Bytes& data, std::vector<InstrumentIndexEntry>& entries, std::string& error) {
+namespace {
+
+// Decodes `data` as whole entries of `entrySize` bytes, each read by `readEntry`.
+template <class Entry, class ReadEntry>
+bool ParseEntries(const Bytes& data, const char* chunk, std::size_t entrySize, std::vector<Entry>& entries,
+                  std::string& error, ReadEntry readEntry) {
     entries.clear();
-    if (data.size() % kInsxEntrySize != 0) {
-        error = Format("INSX chunk length %lu is not a whole number of %lu-byte entries",
-                       static_cast<unsigned long>(data.size()), static_cast<unsigned long>(kInsxEntrySize));
+    if (data.size() % entrySize != 0) {
+        error = Format("%s chunk length %lu is not a whole number of %lu-byte entries", chunk,
+                       static_cast<unsigned long>(data.size()), static_cast<unsigned long>(entrySize));
         return false;
     }
     ByteReader reader(data.data(), data.size());
     while (reader.Remaining() != 0) {
-        InstrumentIndexEntry entry;
-        reader.Text(kIndexNameSize, entry.name);
-        reader.U32(entry.checkSum);
-        reader.U32(entry.offset);
+        Entry entry;
+        readEntry(reader, entry);
         entries.push_back(entry);
     }
     return reader.Ok();
 }
 
+} // namespace
+
+bool ParseInsx(const Bytes& data, std::vector<InstrumentIndexEntry>& entries, std::string& error) {
+    return ParseEntries(data, "INSX", kInsxEntrySize, entries, error, [](ByteReader& reader, InstrumentIndexEntry& e) {
+        reader.Text(kIndexNameSize, e.name);
+        reader.U32(e.checkSum);
+        reader.U32(e.offset);
+    });
+}
+
 bool ParsePcmx(const Bytes& data, std::vector<WaveIndexEntry>& entries, std::string& error) {
-    entries.clear();
-    if (data.size() % kPcmxEntrySize != 0) {
-        error = Format("PCMX chunk length %lu is not a whole number of %lu-byte entries",
-                       static_cast<unsigned long>(data.size()), static_cast<unsigned long>(kPcmxEntrySize));
-        return false;
-    }
-    ByteReader reader(data.data(), data.size());
-    while (reader.Remaining() != 0) {
-        WaveIndexEntry entry;
-        reader.Text(kIndexNameSize, entry.name);
-        reader.U32(entry.first);
-        reader.U32(entry.last);
-        reader.U32(entry.checkSum);
-        reader.U16(entry.refCount);
-        reader.U16(entry.width);
-        reader.U32(entry.offset);
-        entries.push_back(entry);
-    }
-    return reader.Ok();
+    return ParseEntries(data, "PCMX", kPcmxEntrySize, entries, error, [](ByteReader& reader, WaveIndexEntry& e) {
+        reader.Text(kIndexNameSize, e.name);
+        reader.U32(e.first);
+        reader.U32(e.last);
+        reader.U32(e.checkSum);
+        reader.U16(e.refCount);
+        reader.U16(e.width);
+        reader.U32(e.offset);
+    });
 }
 
 bool ReadUserBank(ByteSource& source, UserBank& bank, const MessageSink& sink) {

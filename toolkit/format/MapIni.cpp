@@ -40,6 +40,15 @@ bool ParseUnsigned(std::string_view word, int base, std::uint32_t& value) {
     return true;
 }
 
+// File names are printable: a control character (a NUL above all) would cut the name
+// short wherever it is used as a C string.
+bool ValidFileName(std::string_view word) {
+    for (char c : word)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 bool ParseSize(std::string_view word) {
     const std::string text(word);
     char* end = nullptr;
@@ -84,8 +93,11 @@ bool ParseMapIni(std::string_view text, std::vector<MapEntry>& entries, std::str
         }
         MapEntry entry;
         entry.fileName.assign(words[i]);
+        for (char& c : entry.fileName)
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = '?';
         std::uint32_t lane = 0;
-        if (!ParseUnsigned(words[i + 1], 16, entry.page) || !ParseUnsigned(words[i + 2], 16, entry.start) ||
+        if (!ValidFileName(words[i]) || !ParseUnsigned(words[i + 1], 16, entry.page) || !ParseUnsigned(words[i + 2], 16, entry.start) ||
             !ParseUnsigned(words[i + 3], 16, entry.end) || !ParseUnsigned(words[i + 4], 16, entry.removed) ||
             !ParseUnsigned(words[i + 5], 10, lane) || lane > kLane16Bit || !ParseSize(words[i + 6])) {
             error = Format("map.ini: entry %lu (%s) does not read", static_cast<unsigned long>(entries.size() + 1),

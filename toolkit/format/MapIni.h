@@ -36,7 +36,8 @@ std::string FormatMapTotal(double totalKB);
 // Reads a map back as the compiler does: the 7-word header, then entries of name, hex
 // page, start, end and removed, decimal lane and the size, separated by blanks or tabs,
 // up to the total line or the end. False, with `error`, for a missing header, an entry
-// that does not read, or a lane other than 0, 1 or 2.
+// that does not read, a file name holding a control character, or a lane other than 0,
+// 1 or 2.
 bool ParseMapIni(std::string_view text, std::vector<MapEntry>& entries, std::string& error);
 
 // The entry of a wave file name, or null.

@@ -120,8 +120,7 @@ RangeStatus ComputeStoredRange(const WaveData& wave, std::uint32_t first, std::u
 }
 
 Bytes BuildWavFile(const std::vector<std::int16_t>& samples, std::uint32_t rate, const Bytes& extraChunks) {
-    Bytes body;
-    body.insert(body.end(), {'W', 'A', 'V', 'E'});
+    Bytes body = {'W', 'A', 'V', 'E'};
     PutChunkHeader(body, "fmt ", kFmtMinimumSize);
     PutU16(body, 1);  // PCM
     PutU16(body, 1);  // mono

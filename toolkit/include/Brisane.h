@@ -86,3 +86,11 @@ BRISANE_API const char* tstrstr(const char* data, DWORD size, const char* tag);
 // file's current position. Return 1 when all 4 bytes were written, else 0.
 BRISANE_API BOOL PutChunkName(HANDLE file, const char* id);
 BRISANE_API BOOL PutLong(HANDLE file, DWORD value);
+
+// ---- Bank description object (CCompileBanksObject) ---------------------------------
+// The bank editor's model of one ".94k" user bank file: CCompileBanksObject, an exported
+// class, with its instrument entries (Inst_typ) and wave entries (Pcm_typ). Each
+// operation, its arguments and its status codes are described in the class header.
+// Its messages are shown in the shared message box with the exclamation icon.
+#include "../object/CompileBanksObject.h"
+// ---- End of the bank description object --------------------------------------------

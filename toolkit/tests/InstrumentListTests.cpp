@@ -8,6 +8,16 @@
 namespace toolkit {
 namespace {
 
+std::vector<ListStatement> ReadStatements(const std::string& text, const MessageSink& sink = nullptr) {
+    std::vector<ListStatement> statements;
+    std::size_t position = 0;
+    ListStatement s;
+    while (NextListStatement(text, position, s, sink))
+        statements.push_back(s);
+    EXPECT_EQ(position, text.size());
+    return statements;
+}
+
 struct LineCase {
     const char* line;
     const char* name;
@@ -73,11 +83,7 @@ TEST(ListText, ReadsStatementsAndReportsErrors) {
     const std::string text = ";comment\r\n\r\nPiano $ins 3,0\r\n" + longLine + "\n,Bad $ins 4\n$pag\nLast $ins 9";
     std::vector<std::string> messages;
     MessageSink sink = [&](const std::string& t) { messages.push_back(t); };
-    std::vector<ListStatement> statements;
-    std::size_t position = 0;
-    ListStatement s;
-    while (NextListStatement(text, position, s, sink))
-        statements.push_back(s);
+    const std::vector<ListStatement> statements = ReadStatements(text, sink);
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[0].name, "Piano");
     EXPECT_EQ(statements[1].name, "Bad");
@@ -85,7 +91,6 @@ TEST(ListText, ReadsStatementsAndReportsErrors) {
     EXPECT_EQ(statements[2].keyword, kKeywordPag);
     EXPECT_EQ(statements[3].name, "Last");
     EXPECT_EQ(statements[3].numbers[0], 9);
-    EXPECT_EQ(position, text.size());
     EXPECT_EQ(messages, (std::vector<std::string>{"error in .inp: line longer than 255 characters skipped",
                                                   "error in .inp"}));
 }
@@ -115,11 +120,7 @@ TEST(ListWriters, WriteTheToolkitsLineFormats) {
 TEST(ListWriters, WrittenListsParseBack) {
     const std::string text = ListMapHeader("c:\\b\\", "c:\\w\\") + ListInstrumentLine("Piano", 3, 1) +
                              ListDrumSetLines("Kick", 0, 35, 36);
-    std::vector<ListStatement> statements;
-    std::size_t position = 0;
-    ListStatement s;
-    while (NextListStatement(text, position, s, nullptr))
-        statements.push_back(s);
+    const std::vector<ListStatement> statements = ReadStatements(text);
     ASSERT_EQ(statements.size(), 7u);
     EXPECT_EQ(statements[0].name, "c:\\b\\");
     EXPECT_EQ(statements[1].keyword, kKeywordPcm);

@@ -57,6 +57,8 @@ TEST(MapIni, RefusesMapsThatDoNotRead) {
         {"lane 3", header + "a.wav\t0\t10\t20\t0\t3\t1.0\n", "map.ini: entry 1 (a.wav) does not read"},
         {"address too large", header + "a.wav\t0\t1ffffffff\t20\t0\t2\t1.0\n", "map.ini: entry 1 (a.wav) does not read"},
         {"negative", header + "a.wav\t0\t-1\t20\t0\t2\t1.0\n", "map.ini: entry 1 (a.wav) does not read"},
+        {"control character in the name", header + std::string("a\0b.wav\t0\t1\t20\t0\t2\t1.0\n", 22),
+         "map.ini: entry 1 (a?b.wav) does not read"},
         {"size not a number", header + "a.wav\t0\t1\t20\t0\t2\tbig\n", "map.ini: entry 1 (a.wav) does not read"},
     };
     for (const Case& c : cases) {

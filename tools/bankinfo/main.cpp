@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     }
     std::string text;
     const bool ok = bankinfo::DescribeFile(path, relocations, text);
-    std::fputs((text + "\n").c_str(), ok ? stdout : stderr);
+    if (ok)
+        std::fputs(text.c_str(), stdout);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
     return ok ? 0 : 1;
 }

@@ -101,6 +101,21 @@ TEST_F(CardCtl, ResetsAndStopsTheCard) {
     EXPECT_EQ(WaitForSingleObject(server_.StopRequested(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+TEST_F(CardCtl, SetsTheProgramRegistersConfigurationAndBusyPorts) {
+    std::string out;
+    ASSERT_EQ(Run("programs", out), 0u) << out;
+    EXPECT_NE(out.find("configuration: multimedia"), std::string::npos) << out;
+    EXPECT_NE(out.find("busy ports: none"), std::string::npos) << out;
+    ASSERT_EQ(Run("config 1", out), 0u) << out;
+    ASSERT_EQ(Run("busy 2", out), 0u) << out;
+    ASSERT_EQ(Run("programs", out), 0u) << out;
+    EXPECT_NE(out.find("configuration: Octavo"), std::string::npos) << out;
+    EXPECT_NE(out.find("busy ports: recording"), std::string::npos) << out;
+    EXPECT_EQ(Run("config 2", out), 1u) << out;
+    EXPECT_EQ(Run("busy 4", out), 1u) << out;
+    EXPECT_EQ(Run("busy", out), 2u) << out;
+}
+
 TEST_F(CardCtl, RefusesBadCommandLinesAndMissingCards) {
     std::string out;
     for (const char* bad : {"", "dump 1", "dump x 2", "fail 1", "poke 1", "map 1", "erase"})

@@ -1,0 +1,49 @@
+// The register's requests on the virtual card's pipe, in the card's own request range.
+// Bodies, little-endian:
+//   Register    u32 id            -> u32 answer (0xFFFF: may run, else the refusal)
+//   Unregister  u32 id            -> u32 answer (0xFFFF: done, 0x100: not registered)
+//   SetConfiguration u32 0 multimedia / 1 Octavo -> nothing
+//   SetBusyPorts u32 bits (1 playback, 2 recording) -> nothing
+//   RegisterState nothing         -> u32 configuration, u32 busy ports, u32 n, n x (u32 id, u32 count)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ProgramRegister.h"
+#include "core/ByteOrder.h"
+#include "core/DeviceRequests.h"
+
+namespace card {
+
+constexpr uint32_t kRegisterProgram = pendrel::RequestCode(0xE40);
+constexpr uint32_t kUnregisterProgram = pendrel::RequestCode(0xE41);
+constexpr uint32_t kSetConfiguration = pendrel::RequestCode(0xE42);
+constexpr uint32_t kSetBusyPorts = pendrel::RequestCode(0xE43);
+constexpr uint32_t kRegisterState = pendrel::RequestCode(0xE44);
+
+// What the register holds, as the state request reports it.
+struct RegisterSnapshot {
+    Configuration configuration = Configuration::Multimedia;
+    uint8_t busyPorts = 0;
+    std::map<uint16_t, uint32_t> running;  // id -> registrations
+};
+
+// Three report lines: the configuration, the busy ports and each registered id with
+// its count.
+std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot);
+
+void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out);
+bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& snapshot);
+
+// A card request's handler: reads its body, writes its reply body, returns the status.
+using RegisterHandler = std::function<uint32_t(pendrel::ByteReader&, std::vector<uint8_t>&)>;
+
+// Hands the register's request handlers to `install` (the card's dispatch table). The
+// register lives with the handlers; the card calls them under its lock.
+void InstallProgramRegister(const std::function<void(uint32_t code, RegisterHandler handler)>& install);
+
+} // namespace card

@@ -1,0 +1,34 @@
+// The host of the native build: no windows, messages on the standard error stream.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "object/ObjectHost.h"
+
+namespace toolkit {
+
+namespace {
+
+class NativeHost : public ObjectHost {
+public:
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool SendStatus(void*, std::uint32_t, const char*, std::uint32_t, long&) override { return false; }
+    std::string LoadText(unsigned) override { return std::string(); }
+};
+
+} // namespace
+
+ObjectHost& DefaultObjectHost() {
+    static NativeHost host;
+    return host;
+}
+
+bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error) {
+    // rename replaces an existing target in one step here.
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+} // namespace toolkit

@@ -1,0 +1,62 @@
+// The host of Brisane.dll: messages in the shared message box of Lumora with the
+// exclamation icon, progress sent to the caller's status window, texts from the
+// program's string table.
+#include <windows.h>
+
+#include <Lumora.h>
+
+#include "object/ObjectHost.h"
+
+namespace toolkit {
+
+namespace {
+
+// The toolkit's only caller is the bank manager, whose box it shows.
+constexpr UINT kBankManagerId = 1;
+
+class Win32Host : public ObjectHost {
+public:
+    void ShowMessage(const std::string& text) override {
+        CustomAfxMessageBox(kBankManagerId, fw::CString(text), MB_OK | MB_ICONEXCLAMATION, 0);
+    }
+
+    bool SendStatus(void* window, std::uint32_t message, const char* text, std::uint32_t param,
+                    long& answer) override {
+        const HWND target = static_cast<HWND>(window);
+        if (!::IsWindow(target))
+            return false;
+        answer = static_cast<long>(
+            ::SendMessageA(target, message, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(param)));
+        return true;
+    }
+
+    std::string LoadText(unsigned id) override {
+        char text[2048] = "";
+        LoadStringTableW32(text, id);
+        return text;
+    }
+};
+
+} // namespace
+
+ObjectHost& DefaultObjectHost() {
+    static Win32Host host;
+    return host;
+}
+
+bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    char text[512] = "";
+    const DWORD code = ::GetLastError();
+    if (::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                         sizeof text, nullptr) == 0)
+        wsprintfA(text, "error %lu", code);
+    error = text;
+    // The system's texts end with a line break.
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
+        error.pop_back();
+    return false;
+}
+
+} // namespace toolkit

@@ -1,0 +1,59 @@
+#include "object/WorkFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "format/ByteStream.h"
+
+namespace toolkit {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool WriteWith(const std::string& path, const char* mode, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file == nullptr)
+        return false;
+    const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+} // namespace
+
+std::string SystemErrorText() { return std::strerror(errno); }
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    FileSource source;
+    Bytes data;
+    if (!source.Open(path) || !ReadAll(source, data))
+        return false;
+    text.assign(data.begin(), data.end());
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) { return WriteWith(path, "wb", text); }
+
+bool AppendToFile(const std::string& path, const std::string& text) { return WriteWith(path, "ab", text); }
+
+bool CanOpenForReading(const std::string& path) { return FilePtr(std::fopen(path.c_str(), "rb")) != nullptr; }
+
+void RemoveFile(const std::string& path) {
+    // A file that is not there is already removed.
+    const int saved = errno;
+    std::remove(path.c_str());
+    errno = saved;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+} // namespace toolkit
