@@ -7,9 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "BankFixture.h"
 #include "CardClient.h"
 #include "CardServer.h"
 #include "PipeChannel.h"
+#include "core/CardMemory.h"
+#include "core/MemoryMap.h"
 
 using namespace card;
 using namespace pendrel;
@@ -163,6 +166,35 @@ TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
     EXPECT_EQ(sizeWord[0], 3);
     EXPECT_EQ(client.Stop(), 0u);
     EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+TEST(CardProgram, PlacesItsStartUpBankInSlot0) {
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
+    const std::string path = std::string(folder) + "quadrel-startup-" + std::to_string(GetCurrentProcessId()) + ".94b";
+    const toolkit::Bytes bank = fixture::MakeBank(fixture::SmallBank("GM GS", 0, {{0, 0}}));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bank.data(), static_cast<DWORD>(bank.size()), &written, nullptr));
+    CloseHandle(file);
+
+    const std::string pipe = UniquePipe("startup");
+    const CProgram program("VirtualCard.exe /PIPE " + pipe + " /BANK \"" + path + "\"");
+    ASSERT_TRUE(program.Started()) << GetLastError();
+    CCardClient client;
+    bool open = false;
+    for (int i = 0; i < 200 && !open; ++i) {
+        open = client.Open(pipe);
+        if (!open && program.Ended(50))
+            break;
+    }
+    ASSERT_TRUE(open);
+    std::vector<uint16_t> slot0;
+    ASSERT_EQ(client.Peek(kMapAddress + kMapWords, 5, slot0), 0u);
+    EXPECT_EQ(slot0, (std::vector<uint16_t>{'G' | 'M' << 8, ' ' | 'G' << 8, 'S' | ' ' << 8, ' ' | ' ' << 8, 0}));
+    EXPECT_EQ(client.Stop(), 0u);
+    EXPECT_EQ(program.ExitCode(), 0u);
+    DeleteFileA(path.c_str());
 }
 
 TEST(CardProgram, RefusesABadCommandLine) {
