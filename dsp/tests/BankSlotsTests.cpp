@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "MapFixture.h"
 #include "core/BankSlots.h"
 #include "core/ByteOrder.h"
 
@@ -17,14 +18,6 @@ constexpr uint32_t kMap = 0x1000;
 constexpr uint32_t kTable = 0x1100;
 
 constexpr uint8_t Bank(unsigned slot) { return static_cast<uint8_t>(slot << 1); }
-
-MemoryMap MakeMap(std::initializer_list<MapEntry> entries) {
-    MemoryMap map;
-    size_t i = 0;
-    for (const MapEntry& e : entries)
-        map[i++] = e;
-    return map;
-}
 
 std::vector<MapEntry> Entries(const MemoryMap& map) {
     std::vector<MapEntry> entries;

@@ -1,5 +1,6 @@
 #include "BankFixture.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "format/Bank94k.h"
@@ -50,6 +51,18 @@ toolkit::Bytes MakeBank(const BankSpec& spec) {
     if (!toolkit::MakeBinary(sourceFile, sink, parts, nullptr))
         throw std::runtime_error("MakeBinary refused the fixture");
     return out;
+}
+
+TempBankFile::TempBankFile(const std::string& name, const BankSpec& spec)
+    : path_(std::filesystem::temp_directory_path() / name) {
+    const toolkit::Bytes bytes = MakeBank(spec);
+    std::ofstream out(path_, std::ios::binary);
+    written_ = static_cast<bool>(out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+}
+
+TempBankFile::~TempBankFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }
 
 } // namespace fixture

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,23 @@ BankSpec SmallBank(const std::string& name, uint8_t priority,
                    const std::vector<std::pair<uint8_t, uint8_t>>& programs = {{0, 0}});
 
 toolkit::Bytes MakeBank(const BankSpec& spec);
+
+// A bank file written in the temporary folder under a name of the caller's (unique to
+// its test), removed with the object.
+class TempBankFile {
+public:
+    TempBankFile(const std::string& name, const BankSpec& spec);
+    ~TempBankFile();
+    TempBankFile(const TempBankFile&) = delete;
+    TempBankFile& operator=(const TempBankFile&) = delete;
+
+    std::string Path() const { return path_.string(); }
+    std::u16string WidePath() const { return path_.u16string(); }
+    bool Written() const { return written_; }
+
+private:
+    std::filesystem::path path_;
+    bool written_ = false;
+};
 
 } // namespace fixture

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -291,17 +290,15 @@ TEST_F(Placement, BrokenCardTablesAreRefused) {
 }
 
 TEST(BankFiles, AreReadFromThePathTheRequestNames) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quadrel_bank_files";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "bank.94b";
-    const toolkit::Bytes bytes = MakeBank(SmallBank("ONDISK", 9));
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const fixture::TempBankFile file("quadrel_bank_files_test.94b", SmallBank("ONDISK", 9));
+    ASSERT_TRUE(file.Written());
     CardMemory memory(4);
     std::string error;
-    EXPECT_EQ(LoadBankFile(memory, kMapAddress, file.u16string(), error), 0) << error;
-    EXPECT_EQ(LoadBankFile(memory, kMapAddress, (dir / "missing.94b").u16string(), error), kBankFileUnreadable);
-    EXPECT_NE(error.find("missing.94b"), std::string::npos) << error;
-    EXPECT_EQ(LoadBankFile(memory, kMapAddress, dir.u16string(), error), kBankFileUnreadable);
+    EXPECT_EQ(LoadBankFile(memory, kMapAddress, file.WidePath(), error), 0) << error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    EXPECT_EQ(LoadBankFile(memory, kMapAddress, (folder / "quadrel_no_such_bank.94b").u16string(), error),
+              kBankFileUnreadable);
+    EXPECT_NE(error.find("quadrel_no_such_bank.94b"), std::string::npos) << error;
+    EXPECT_EQ(LoadBankFile(memory, kMapAddress, folder.u16string(), error), kBankFileUnreadable);
     EXPECT_EQ(LoadBankFile(memory, kMapAddress, u"", error), kBankFileUnreadable);
-    std::filesystem::remove_all(dir);
 }

@@ -55,6 +55,17 @@ private:
     bool started_ = false;
 };
 
+// Opens the program's pipe once it serves; false when the program ended first.
+bool OpenWhenServing(CCardClient& client, const std::string& pipe, const CProgram& program) {
+    for (int i = 0; i < 200; ++i) {
+        if (client.Open(pipe))
+            return true;
+        if (program.Ended(50))
+            return false;
+    }
+    return false;
+}
+
 class CardOnPipe : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,13 +162,7 @@ TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
     const CProgram program("VirtualCard.exe /PAGES 3 /PIPE " + pipe + " /BANK C:\\banks\\start.94b");
     ASSERT_TRUE(program.Started()) << GetLastError();
     CCardClient client;
-    bool open = false;
-    for (int i = 0; i < 200 && !open; ++i) {
-        open = client.Open(pipe);
-        if (!open && program.Ended(50))
-            break;
-    }
-    ASSERT_TRUE(open);
+    ASSERT_TRUE(OpenWhenServing(client, pipe, program));
     CardSnapshot snapshot;
     ASSERT_EQ(client.State(snapshot), 0u);
     EXPECT_EQ(snapshot.pages, 3u);
@@ -169,32 +174,19 @@ TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
 }
 
 TEST(CardProgram, PlacesItsStartUpBankInSlot0) {
-    char folder[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
-    const std::string path = std::string(folder) + "quadrel-startup-" + std::to_string(GetCurrentProcessId()) + ".94b";
-    const toolkit::Bytes bank = fixture::MakeBank(fixture::SmallBank("GM GS", 0, {{0, 0}}));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, bank.data(), static_cast<DWORD>(bank.size()), &written, nullptr));
-    CloseHandle(file);
-
+    const fixture::TempBankFile bank("quadrel-startup-" + std::to_string(GetCurrentProcessId()) + ".94b",
+                                     fixture::SmallBank("GM GS", 0, {{0, 0}}));
+    ASSERT_TRUE(bank.Written());
     const std::string pipe = UniquePipe("startup");
-    const CProgram program("VirtualCard.exe /PIPE " + pipe + " /BANK \"" + path + "\"");
+    const CProgram program("VirtualCard.exe /PIPE " + pipe + " /BANK \"" + bank.Path() + "\"");
     ASSERT_TRUE(program.Started()) << GetLastError();
     CCardClient client;
-    bool open = false;
-    for (int i = 0; i < 200 && !open; ++i) {
-        open = client.Open(pipe);
-        if (!open && program.Ended(50))
-            break;
-    }
-    ASSERT_TRUE(open);
+    ASSERT_TRUE(OpenWhenServing(client, pipe, program));
     std::vector<uint16_t> slot0;
     ASSERT_EQ(client.Peek(kMapAddress + kMapWords, 5, slot0), 0u);
     EXPECT_EQ(slot0, (std::vector<uint16_t>{'G' | 'M' << 8, ' ' | 'G' << 8, 'S' | ' ' << 8, ' ' | ' ' << 8, 0}));
     EXPECT_EQ(client.Stop(), 0u);
     EXPECT_EQ(program.ExitCode(), 0u);
-    DeleteFileA(path.c_str());
 }
 
 TEST(CardProgram, RefusesABadCommandLine) {

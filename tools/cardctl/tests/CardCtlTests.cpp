@@ -118,18 +118,10 @@ TEST_F(CardCtl, SetsTheProgramRegistersConfigurationAndBusyPorts) {
 }
 
 TEST_F(CardCtl, ShowsTheBankSlotsAndTheirPrograms) {
-    char folder[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
-    const std::string path = std::string(folder) + "quadrel-cardctl-" + std::to_string(GetCurrentProcessId()) + ".94b";
-    const toolkit::Bytes bank = fixture::MakeBank(fixture::SmallBank("STRINGS", 7, {{48, 0}}));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, bank.data(), static_cast<DWORD>(bank.size()), &written, nullptr));
-    CloseHandle(file);
+    const fixture::TempBankFile bank("quadrel-cardctl-" + std::to_string(GetCurrentProcessId()) + ".94b",
+                                     fixture::SmallBank("STRINGS", 7, {{48, 0}}));
     std::string error;
-    const uint16_t slot = card_.LoadBank(std::u16string(path.begin(), path.end()), &error);
-    DeleteFileA(path.c_str());
-    ASSERT_EQ(slot, 0) << error;
+    ASSERT_EQ(card_.LoadBank(bank.WidePath(), &error), 0) << error;
 
     std::string out;
     ASSERT_EQ(Run("banks", out), 0u) << out;
