@@ -12,12 +12,11 @@
 #endif
 
 // ---- Messages ----------------------------------------------------------------------
-// Every message the toolkit has for the user goes through one routine, set by the
-// program (which shows it in the shared message box). Without one, messages go to the
-// debugger output.
+// Every message the toolkit has for the user goes through one routine: the shared
+// message box with the exclamation icon, unless the program sets a routine of its own.
 typedef void (*BRISANEMESSAGEPROC)(const char* text);
 
-// Sets the message routine; null restores the debugger output. Set it at start-up,
+// Sets the message routine; null restores the shared message box. Set it at start-up,
 // before other threads use the toolkit.
 BRISANE_API void SetToolkitMessageRoutine(BRISANEMESSAGEPROC routine);
 
