@@ -205,7 +205,9 @@ TEST_F(Placement, AFileThatIsNotAConsistentBankIsRefusedAndNothingChanges) {
         {"cut in IMAP", [&] { return toolkit::Bytes(good.begin(), good.begin() + 30); }, kBankFileInvalid},
         {"cut in SAMP", [&] { return toolkit::Bytes(good.begin(), good.end() - 2); }, kBankFileInvalid},
         {"a byte too many", [&] { toolkit::Bytes b = good; b.push_back(0); return b; }, kBankFileInvalid},
-        {"program outside PARA", spec([](BankSpec& s) { s.instruments[0].address = 16; }), kBankFileInvalid},
+        // The writer refuses such an assignment: the address of the first IMAP entry
+        // (after PRIO and the IMAP header) is patched to word 16 of a 16-word PARA.
+        {"program outside PARA", [&] { toolkit::Bytes b = good; b[18 + 8 + 4] = 16; return b; }, kBankFileInvalid},
         {"pointer outside its page", spec([](BankSpec& s) {
              s.parameters[3] = 16;
              s.relocations = {{6, toolkit::kRelocParameter, 0}};
