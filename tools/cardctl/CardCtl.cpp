@@ -1,6 +1,6 @@
 // cardctl.exe: looks into a running virtual card and injects faults.
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
-//           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop
+//           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BankReport.h"
 #include "CardClient.h"
 #include "CardReport.h"
 #include "RegisterClient.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
-    "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop\n"
+    "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
     "               | config 0|1 | busy PORTS | programs\n";
 
 std::string PipeName() {
@@ -59,7 +60,8 @@ int Run(std::vector<std::string> args) {
     const bool known = (command == "map" && count == 0) || (command == "dump" && count == 2) ||
                        (command == "poke" && count >= 2) || (command == "journal" && count <= 1) ||
                        (command == "fail" && count >= 2 && count <= 4) ||
-                       ((command == "reset" || command == "state" || command == "stop") && count == 0) ||
+                       ((command == "reset" || command == "state" || command == "stop" || command == "banks") &&
+                        count == 0) ||
                        ((command == "config" || command == "busy") && count == 1) ||
                        (command == "programs" && count == 0);
     if (!known) {
@@ -110,6 +112,14 @@ int Run(std::vector<std::string> args) {
         status = client.FailNext(n[0], n[1], count > 2 ? n[2] : 0, count > 3 ? n[3] : 0);
     } else if (command == "reset") {
         status = client.Reset();
+    } else if (command == "banks") {
+        card::CardSnapshot snapshot;
+        status = client.State(snapshot);
+        const auto peek = [&](uint32_t address, uint32_t words, std::vector<uint16_t>& out) {
+            return (status = client.Peek(address, words, out)) == 0;
+        };
+        if (!status && !cardctl::FormatBanks(snapshot.mapAddress, peek, report) && !status)
+            status = pendrel::kErrorInvalidData;
     } else if (command == "state") {
         card::CardSnapshot snapshot;
         status = client.State(snapshot);
