@@ -53,8 +53,9 @@ TEST(BinaryResources, TextsAndMenusUseOnlyTheSixLanguages) {
                 EXPECT_TRUE(allowed.count(language)) << name << " has resources in language 0x" << std::hex << language;
         }
         const std::set<WORD> strings = LanguagesOf(module, reinterpret_cast<LPCSTR>(RT_STRING));
-        if (!strings.empty())
+        if (!strings.empty()) {
             EXPECT_TRUE(strings.count(0x409)) << name << " has texts but none in US English";
+        }
         FreeLibrary(module);
     }
 }
