@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <fw/Objects.h>
+
 #ifdef BRISANE_BUILD
 #define BRISANE_API extern "C" __declspec(dllexport)
 #define BRISANE_CLASS __declspec(dllexport)
@@ -21,6 +23,13 @@ typedef void (*BRISANEMESSAGEPROC)(const char* text);
 // Sets the message routine; null restores the shared message box. Set it at start-up,
 // before other threads use the toolkit.
 BRISANE_API void SetToolkitMessageRoutine(BRISANEMESSAGEPROC routine);
+
+// ---- DSP library -------------------------------------------------------------------
+// Loads the DSP access library named `library` for the toolkit's own use and keeps it
+// loaded for the life of the process (freeing a library while the loader tears the
+// toolkit down is unsafe). A later call replaces the library kept before. Returns the
+// library's module, or null when it could not be loaded.
+BRISANE_API HMODULE LoadArdelDll(fw::CString library);
 
 // ---- Instrument list ---------------------------------------------------------------
 // One statement of a ".94l" list.

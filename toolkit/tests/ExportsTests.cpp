@@ -128,3 +128,17 @@ TEST(BrisaneMessages, WithoutARoutineMessagesGoToTheSharedBoxWithTheExclamationI
             text = shown.controls[i].text;
     EXPECT_EQ(text, "error in .inp");
 }
+
+TEST(BrisaneDspLibrary, LoadArdelDllKeepsOneLibraryLoaded) {
+    EXPECT_EQ(LoadArdelDll(fw::CString("No Such Library 1234.dll")), nullptr);
+    // A library of the build that nothing else loads stands in for the DSP library: the
+    // real one needs a card to attach.
+    ASSERT_EQ(GetModuleHandleA("Ondrix.dll"), nullptr);
+    HMODULE loaded = LoadArdelDll(fw::CString("Ondrix.dll"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded, GetModuleHandleA("Ondrix.dll"));
+    EXPECT_EQ(LoadArdelDll(fw::CString("Ondrix.dll")), loaded);
+    EXPECT_EQ(GetModuleHandleA("Ondrix.dll"), loaded);  // still held once
+    ASSERT_NE(LoadArdelDll(fw::CString("Lumora.dll")), nullptr);
+    EXPECT_EQ(GetModuleHandleA("Ondrix.dll"), nullptr);  // the library kept before was let go
+}
