@@ -14,7 +14,7 @@
 #include "core/MemoryMap.h"
 
 using namespace pendrel;
-using fixture::BankSpec;
+using fixture::BankContents;
 using fixture::MakeBank;
 using fixture::SmallBank;
 
@@ -44,7 +44,7 @@ protected:
         const CTempFile temp(file);
         return Api().bankLoad(temp.Path().c_str());
     }
-    static WORD Load(const BankSpec& spec) { return Load(MakeBank(spec)); }
+    static WORD Load(const BankContents& contents) { return Load(MakeBank(contents)); }
 
     static std::vector<uint16_t> Words(uint32_t address, uint32_t count) {
         std::vector<uint16_t> words(count);
@@ -191,9 +191,9 @@ TEST_F(BankSlotsThroughTheDll, EqualPrioritiesSwapNothing) {
 }
 
 TEST_F(BankSlotsThroughTheDll, RaisingAndLoweringAPrioritySwapsEverySharedProgramBackAndForth) {
-    BankSpec a = SmallBank("A", 10, {{0, 0}, {0, 1}, {5, 0}});
+    BankContents a = SmallBank("A", 10, {{0, 0}, {0, 1}, {5, 0}});
     a.drums = {{0, 0, 0, 2}};
-    BankSpec b = SmallBank("B", 5, {{0, 0}, {0, 1}, {5, 0}, {7, 0}});
+    BankContents b = SmallBank("B", 5, {{0, 0}, {0, 1}, {5, 0}, {7, 0}});
     b.drums = {{0, 0, 0, 2}};
     ASSERT_EQ(Load(a), 0);
     ASSERT_EQ(Load(b), 1);
@@ -238,7 +238,7 @@ TEST_F(BankSlotsThroughTheDll, UnloadingEverySlotTakesTheLoadedOnes) {
 TEST_F(BankSlotsThroughTheDll, ACorruptBankIsRefusedAndCardMemoryStaysExactlyAsItWas) {
     ASSERT_EQ(Load(SmallBank("GOOD", 4)), 0);
     const toolkit::Bytes good = MakeBank(SmallBank("OTHER", 4));
-    BankSpec badPointer = SmallBank("BAD", 4);
+    BankContents badPointer = SmallBank("BAD", 4);
     badPointer.parameters[1] = 0x40;
     badPointer.relocations = {{2, toolkit::kRelocParameter, 0}};
     struct Case {
@@ -290,7 +290,7 @@ TEST_F(BankSlotsThroughTheDll, LoadingStopsWhenMemoryRunsOut) {
     ASSERT_TRUE(server.Start(pipe));
     ASSERT_TRUE(ReloadPendrel(pipe));
     Bind();
-    BankSpec big = SmallBank("BIG", 1);
+    BankContents big = SmallBank("BIG", 1);
     big.parameters.assign(0x4000, 0x1234);
     big.samples.clear();
     std::vector<WORD> answers;

@@ -107,18 +107,18 @@ const std::vector<Target>& Targets() {
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds(const std::string& target) {
-    using fixture::BankSpec;
+    using fixture::BankContents;
     using fixture::SmallBank;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds;
     if (target == "card_bank") {
-        BankSpec drums = SmallBank("DRUMS", 20, {{0, 0}, {1, 3}});
+        BankContents drums = SmallBank("DRUMS", 20, {{0, 0}, {1, 3}});
         drums.drums = {{0, 0, 0, 4}, {8, 0, 0, 6}};
-        BankSpec relocated = SmallBank("RELOC", 5);
+        BankContents relocated = SmallBank("RELOC", 5);
         relocated.parameters[1] = 4;
         relocated.parameters[4] = 0x10, relocated.parameters[5] = 0;
         relocated.parameters[8] = 3, relocated.parameters[9] = 0x4000, relocated.parameters[10] = 0;
         relocated.relocations = {{2, 0, 0}, {8, 3, 0}, {16, 4, 0}};
-        BankSpec samplesOnly = SmallBank("WAVES", 1, {});
+        BankContents samplesOnly = SmallBank("WAVES", 1, {});
         samplesOnly.withParameters = false;
         seeds = {{"small.94b", fixture::MakeBank(SmallBank("SMALL", 0))},
                  {"drums.94b", fixture::MakeBank(drums)},

@@ -18,34 +18,34 @@ toolkit::Bytes Bytes(const std::vector<uint16_t>& words) {
 
 } // namespace
 
-BankSpec SmallBank(const std::string& name, uint8_t priority, const std::vector<std::pair<uint8_t, uint8_t>>& programs) {
-    BankSpec spec;
-    spec.name = name;
-    spec.priority = priority;
+BankContents SmallBank(const std::string& name, uint8_t priority, const std::vector<std::pair<uint8_t, uint8_t>>& programs) {
+    BankContents contents;
+    contents.name = name;
+    contents.priority = priority;
     for (const auto& [program, variation] : programs)
-        spec.instruments.push_back({program, variation, 0, 0});
-    spec.parameters.assign(16, 0x1111);
-    spec.samples.assign(16, 0x2222);
-    return spec;
+        contents.instruments.push_back({program, variation, 0, 0});
+    contents.parameters.assign(16, 0x1111);
+    contents.samples.assign(16, 0x2222);
+    return contents;
 }
 
-toolkit::Bytes MakeBank(const BankSpec& spec) {
+toolkit::Bytes MakeBank(const BankContents& contents) {
     toolkit::Bytes source;
-    toolkit::PutPrio(source, spec.name, spec.priority);
-    const toolkit::Bytes parameters = Bytes(spec.parameters);
-    const toolkit::Bytes samples = Bytes(spec.samples);
+    toolkit::PutPrio(source, contents.name, contents.priority);
+    const toolkit::Bytes parameters = Bytes(contents.parameters);
+    const toolkit::Bytes samples = Bytes(contents.samples);
     toolkit::MemorySource sourceFile(source), parameterFile(parameters), sampleFile(samples);
     toolkit::CompiledBankParts parts;
-    parts.parameters = spec.withParameters;
-    parts.samples = spec.withSamples;
-    parts.instruments = spec.instruments;
-    parts.drums = spec.drums;
-    parts.relocations = spec.relocations;
+    parts.parameters = contents.withParameters;
+    parts.samples = contents.withSamples;
+    parts.instruments = contents.instruments;
+    parts.drums = contents.drums;
+    parts.relocations = contents.relocations;
     parts.parameterFile = &parameterFile;
     parts.parameterSize = parameters.size();
     parts.sampleFile = &sampleFile;
     parts.sampleSize = samples.size();
-    parts.largeWaveFlag = spec.largeWaveFlag;
+    parts.largeWaveFlag = contents.largeWaveFlag;
     toolkit::Bytes out;
     toolkit::VectorSink sink(out);
     if (!toolkit::MakeBinary(sourceFile, sink, parts, nullptr))
@@ -53,9 +53,9 @@ toolkit::Bytes MakeBank(const BankSpec& spec) {
     return out;
 }
 
-TempBankFile::TempBankFile(const std::string& name, const BankSpec& spec)
+TempBankFile::TempBankFile(const std::string& name, const BankContents& contents)
     : path_(std::filesystem::temp_directory_path() / name) {
-    const toolkit::Bytes bytes = MakeBank(spec);
+    const toolkit::Bytes bytes = MakeBank(contents);
     std::ofstream out(path_, std::ios::binary);
     written_ = static_cast<bool>(out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
 }

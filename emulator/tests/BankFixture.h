@@ -10,7 +10,7 @@
 
 namespace fixture {
 
-struct BankSpec {
+struct BankContents {
     std::string name = "TESTBANK";
     uint8_t priority = 0;  // the PRIO flag byte
     std::vector<toolkit::Assignment> instruments;
@@ -25,16 +25,16 @@ struct BankSpec {
 
 // A bank of one 16-word parameter page and 16 sample words, mapping program and
 // variation pairs to word 0 of the page.
-BankSpec SmallBank(const std::string& name, uint8_t priority,
+BankContents SmallBank(const std::string& name, uint8_t priority,
                    const std::vector<std::pair<uint8_t, uint8_t>>& programs = {{0, 0}});
 
-toolkit::Bytes MakeBank(const BankSpec& spec);
+toolkit::Bytes MakeBank(const BankContents& contents);
 
 // A bank file written in the temporary folder under a name of the caller's (unique to
 // its test), removed with the object.
 class TempBankFile {
 public:
-    TempBankFile(const std::string& name, const BankSpec& spec);
+    TempBankFile(const std::string& name, const BankContents& contents);
     ~TempBankFile();
     TempBankFile(const TempBankFile&) = delete;
     TempBankFile& operator=(const TempBankFile&) = delete;

@@ -13,7 +13,7 @@
 
 using namespace card;
 using namespace pendrel;
-using fixture::BankSpec;
+using fixture::BankContents;
 using fixture::MakeBank;
 using fixture::SmallBank;
 
@@ -27,7 +27,7 @@ protected:
         error_.clear();
         return PlaceBank(memory_, kMapAddress, file.data(), file.size(), "test.94b", error_);
     }
-    uint16_t Place(const BankSpec& spec) { return Place(MakeBank(spec)); }
+    uint16_t Place(const BankContents& contents) { return Place(MakeBank(contents)); }
 
     std::vector<uint16_t> Words(uint32_t address, uint32_t count) const {
         std::vector<uint16_t> words(count);
@@ -72,10 +72,10 @@ std::vector<MapEntry> With(std::vector<MapEntry> head, std::initializer_list<Map
 } // namespace
 
 TEST_F(Placement, ABankGoesIntoTheFirstSlotWithItsBlocksNameAndPrograms) {
-    BankSpec spec = SmallBank("GM BANK", 64, {{0, 0}, {5, 1}});
-    spec.instruments[1].address = 8;
-    spec.drums = {{0, 0, 0, 4}};
-    ASSERT_EQ(Place(spec), 0) << error_;
+    BankContents contents = SmallBank("GM BANK", 64, {{0, 0}, {5, 1}});
+    contents.instruments[1].address = 8;
+    contents.drums = {{0, 0, 0, 4}};
+    ASSERT_EQ(Place(contents), 0) << error_;
 
     // The 16 parameter words take the head of free memory, the 16 sample words follow.
     EXPECT_EQ(Entries(), With(Head(404 + 2 * 2 + 3), {{0x0010, 0x3040}, {0x0011, 0x3050}, {kTypeFree, 0x3060},
@@ -98,20 +98,20 @@ TEST_F(Placement, ABankGoesIntoTheFirstSlotWithItsBlocksNameAndPrograms) {
 }
 
 TEST_F(Placement, EveryRelocationKindIsAppliedAgainstTheChosenBlocks) {
-    BankSpec spec;
-    spec.parameters.assign(0x100, 0);
-    spec.samples.assign(0x40000 + 0x100, 0x5A5A);  // sample page 0 a whole window, page 1 short
-    spec.instruments = {{0, 0, 0, 0}};
-    uint16_t* p = spec.parameters.data();
+    BankContents contents;
+    contents.parameters.assign(0x100, 0);
+    contents.samples.assign(0x40000 + 0x100, 0x5A5A);  // sample page 0 a whole window, page 1 short
+    contents.instruments = {{0, 0, 0, 0}};
+    uint16_t* p = contents.parameters.data();
     p[0x10] = 0x20;                                 // kind 0: a pointer within the page
     p[0x20] = 0x8000, p[0x21] = 0x0001;             // kind 3 on sample page 1: 0x18000
     p[0x30] = 0x1234, p[0x31] = 0x5678;             // kind 3 on page 0, high lane
     p[0x40] = 0x85 >> 2, p[0x41] = 0x4000 | 0x0123, p[0x42] = 1 << 6 | 0x15;  // kind 4, page 1, address 0x85
     p[0x50] = 0x10 >> 2, p[0x51] = 0x0007, p[0x52] = 0 << 6 | 0x3F;          // kind 4, page 0, address 0x10
-    spec.relocations = {{2 * 0x10, toolkit::kRelocParameter, 0}, {2 * 0x20, toolkit::kRelocSample, 1},
+    contents.relocations = {{2 * 0x10, toolkit::kRelocParameter, 0}, {2 * 0x20, toolkit::kRelocSample, 1},
                         {2 * 0x30, toolkit::kRelocSample, 0x80}, {2 * 0x40, toolkit::kRelocSampleAlgo20, 0},
                         {2 * 0x50, toolkit::kRelocSampleAlgo20, 0}};
-    ASSERT_EQ(Place(spec), 0) << error_;
+    ASSERT_EQ(Place(contents), 0) << error_;
     // Parameters at the head of free memory; sample page 0 takes the last window (among
     // equal candidates the one at the end of its free block comes first), the short page
     // 1 the best fit after the parameters.
@@ -135,13 +135,13 @@ TEST_F(Placement, EveryRelocationKindIsAppliedAgainstTheChosenBlocks) {
 }
 
 TEST_F(Placement, BigParameterPagesEachStayInOneCardPage) {
-    BankSpec spec;
-    spec.parameters.assign(0x10000 + 0x20, 0x7777);  // a whole page and a short one
-    spec.parameters[0x10000 + 1] = 0x10;
-    spec.instruments = {{1, 0, 1, 0x1}};
-    spec.relocations = {{2 * (0x10000 + 1), toolkit::kRelocParameter, 1}};
-    spec.withSamples = false;
-    ASSERT_EQ(Place(spec), 0) << error_;
+    BankContents contents;
+    contents.parameters.assign(0x10000 + 0x20, 0x7777);  // a whole page and a short one
+    contents.parameters[0x10000 + 1] = 0x10;
+    contents.instruments = {{1, 0, 1, 0x1}};
+    contents.relocations = {{2 * (0x10000 + 1), toolkit::kRelocParameter, 1}};
+    contents.withSamples = false;
+    ASSERT_EQ(Place(contents), 0) << error_;
     EXPECT_EQ(Entries(), With(Head(406), {{0x0010, 0x3040}, {kTypeFree, 0x3060}, {0x0010, 0x10000},
                                           {kTypeFree, 0x20000}, {kTypeEnd, 0x400000}}));
     EXPECT_EQ(Words(0x3040, 2), (std::vector<uint16_t>{0x7777, 0x3050}));
@@ -149,19 +149,19 @@ TEST_F(Placement, BigParameterPagesEachStayInOneCardPage) {
 }
 
 TEST_F(Placement, LongWavesKeepTheSamplePagesBackToBack) {
-    BankSpec spec = SmallBank("LONG", 0);
-    spec.samples.assign(0x40000 + 0x20, 0x3333);
-    spec.largeWaveFlag = 1;
-    ASSERT_EQ(Place(spec), 0) << error_;
+    BankContents contents = SmallBank("LONG", 0);
+    contents.samples.assign(0x40000 + 0x20, 0x3333);
+    contents.largeWaveFlag = 1;
+    ASSERT_EQ(Place(contents), 0) << error_;
     EXPECT_EQ(Entries(), With(Head(406), {{0x0010, 0x3040}, {kTypeFree, 0x3050}, {0x0011, 0x40000},
                                           {kTypeFree, 0x80020}, {kTypeEnd, 0x400000}}));
     EXPECT_EQ(Words(0x7FFFF, 3), (std::vector<uint16_t>{0x3333, 0x3333, 0x3333}));
 }
 
 TEST_F(Placement, TheHigherPriorityStaysInTheMainListAndTiesKeepTheFirst) {
-    BankSpec a = SmallBank("A", 10, {{0, 0}, {3, 0}});
+    BankContents a = SmallBank("A", 10, {{0, 0}, {3, 0}});
     a.drums = {{0, 0, 0, 2}};
-    BankSpec b = SmallBank("B", 20, {{0, 0}, {1, 0}});
+    BankContents b = SmallBank("B", 20, {{0, 0}, {1, 0}});
     b.drums = {{0, 0, 0, 2}};
     ASSERT_EQ(Place(a), 0) << error_;
     ASSERT_EQ(Place(b), 1) << error_;
@@ -192,9 +192,9 @@ TEST_F(Placement, AFileThatIsNotAConsistentBankIsRefusedAndNothingChanges) {
         std::function<toolkit::Bytes()> file;
         uint16_t answer;
     };
-    const auto spec = [](std::function<void(BankSpec&)> change) {
+    const auto contents = [](std::function<void(BankContents&)> change) {
         return [change] {
-            BankSpec s = SmallBank("BAD", 1);
+            BankContents s = SmallBank("BAD", 1);
             change(s);
             return MakeBank(s);
         };
@@ -208,22 +208,22 @@ TEST_F(Placement, AFileThatIsNotAConsistentBankIsRefusedAndNothingChanges) {
         // The writer refuses such an assignment: the address of the first IMAP entry
         // (after PRIO and the IMAP header) is patched to word 16 of a 16-word PARA.
         {"program outside PARA", [&] { toolkit::Bytes b = good; b[18 + 8 + 4] = 16; return b; }, kBankFileInvalid},
-        {"pointer outside its page", spec([](BankSpec& s) {
+        {"pointer outside its page", contents([](BankContents& s) {
              s.parameters[3] = 16;
              s.relocations = {{6, toolkit::kRelocParameter, 0}};
          }), kBankFileInvalid},
-        {"sample field past the page", spec([](BankSpec& s) { s.relocations = {{30, toolkit::kRelocSample, 0}}; }),
+        {"sample field past the page", contents([](BankContents& s) { s.relocations = {{30, toolkit::kRelocSample, 0}}; }),
          kBankFileInvalid},
-        {"algorithm-20 field on a missing sample page", spec([](BankSpec& s) {
+        {"algorithm-20 field on a missing sample page", contents([](BankContents& s) {
              s.parameters[2] = 1 << 6;
              s.relocations = {{0, toolkit::kRelocSampleAlgo20, 0}};
          }), kBankFileInvalid},
-        {"algorithm-20 address outside its sample page", spec([](BankSpec& s) {
+        {"algorithm-20 address outside its sample page", contents([](BankContents& s) {
              s.parameters[0] = 16 >> 2, s.parameters[1] = 0, s.parameters[2] = 0;
              s.relocations = {{0, toolkit::kRelocSampleAlgo20, 0}};
          }), kBankFileInvalid},
-        {"priority above 127", spec([](BankSpec& s) { s.priority = 128; }), kBankFileInvalid},
-        {"nothing to place", spec([](BankSpec& s) { s.withParameters = s.withSamples = false; }), kBankFileInvalid},
+        {"priority above 127", contents([](BankContents& s) { s.priority = 128; }), kBankFileInvalid},
+        {"nothing to place", contents([](BankContents& s) { s.withParameters = s.withSamples = false; }), kBankFileInvalid},
         {"a name of zeros", [&] {
              toolkit::Bytes b = good;
              std::fill(b.begin() + 8, b.begin() + 12, uint8_t{0});
@@ -248,14 +248,14 @@ TEST_F(Placement, LoadingStopsWhenTheSlotsRunOut) {
 
 TEST_F(Placement, LoadingStopsWhenMemoryRunsOut) {
     memory_ = CardMemory(1);  // 0xCFC0 free words
-    BankSpec big = SmallBank("BIG", 1);
+    BankContents big = SmallBank("BIG", 1);
     big.parameters.assign(0x6000, 0);
     big.samples.clear();
     ASSERT_EQ(Place(big), 0) << error_;
     ASSERT_EQ(Place(big), 1) << error_;
     const std::vector<uint16_t> before = Dump();
     // Its parameters would fit, its samples no more: nothing of it stays.
-    BankSpec last = SmallBank("LAST", 1);
+    BankContents last = SmallBank("LAST", 1);
     last.samples.assign(0x1000, 0);
     EXPECT_EQ(Place(last), kBankNoMemory);
     EXPECT_TRUE(Dump() == before);
@@ -263,7 +263,7 @@ TEST_F(Placement, LoadingStopsWhenMemoryRunsOut) {
 
 TEST_F(Placement, LoadingStopsWhenTheMappingTableIsFull) {
     // The extension holds 0x1D6C words: 3766 instrument records.
-    BankSpec many = SmallBank("MANY", 1, {});
+    BankContents many = SmallBank("MANY", 1, {});
     for (unsigned i = 0; i < 3000; ++i)
         many.instruments.push_back({static_cast<uint8_t>(i % 128), static_cast<uint8_t>(i / 128), 0, 0});
     ASSERT_EQ(Place(many), 0) << error_;
@@ -271,7 +271,7 @@ TEST_F(Placement, LoadingStopsWhenTheMappingTableIsFull) {
     EXPECT_EQ(Place(many), kBankNoTableRoom);
     EXPECT_TRUE(Dump() == before);
 
-    BankSpec drums = SmallBank("DRUMS", 1, {});
+    BankContents drums = SmallBank("DRUMS", 1, {});
     for (unsigned i = 0; i < 81; ++i)
         drums.drums.push_back({static_cast<uint8_t>(i), 0, 0, 0});
     EXPECT_EQ(Place(drums), kBankNoTableRoom);

@@ -20,7 +20,7 @@ bool Report(const card::CardMemory& memory, std::string& text) {
 TEST(BankReport, ShowsSlotsTheirBlocksAndTheMainAndBackupRecords) {
     card::CardMemory memory(4);
     std::string error;
-    fixture::BankSpec gm = fixture::SmallBank("GM", 10, {{0, 0}, {1, 2}});
+    fixture::BankContents gm = fixture::SmallBank("GM", 10, {{0, 0}, {1, 2}});
     gm.drums = {{0, 0, 0, 4}};
     const toolkit::Bytes first = fixture::MakeBank(gm);
     const toolkit::Bytes second = fixture::MakeBank(fixture::SmallBank("PIANO", 50, {{0, 0}}));
