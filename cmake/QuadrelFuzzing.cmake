@@ -1,0 +1,22 @@
+# libFuzzer targets of the fuzz preset (clang): the readers' libraries are built with
+# coverage, ASan and UBSan, and each target is one binary over a FuzzMain source.
+set(QUADREL_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+# quadrel_fuzz_instrument(<libraries...>)
+function(quadrel_fuzz_instrument)
+  foreach(library ${ARGN})
+    target_compile_options(${library} PRIVATE ${QUADREL_FUZZ_FLAGS})
+  endforeach()
+endfunction()
+
+# quadrel_add_fuzzer(NAME <name> MAIN <source> [FUNCTION <entry>] LIBS <libraries...>)
+# makes fuzz_<name>; FUNCTION becomes FUZZ_TARGET for a main shared by several targets.
+function(quadrel_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;MAIN;FUNCTION" "LIBS" ${ARGN})
+  add_executable(fuzz_${F_NAME} ${F_MAIN})
+  if(F_FUNCTION)
+    target_compile_definitions(fuzz_${F_NAME} PRIVATE FUZZ_TARGET=${F_FUNCTION})
+  endif()
+  target_compile_options(fuzz_${F_NAME} PRIVATE ${QUADREL_FUZZ_FLAGS})
+  target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS} -fsanitize=fuzzer,address,undefined)
+endfunction()
