@@ -51,12 +51,14 @@ bool FindChunk(IRiffInput& input, uint64_t* position, uint64_t end, const char* 
 }
 
 bool Copy(IRiffInput& input, uint64_t from, uint32_t size, IChunkOutput& output, const char* name,
-          const std::function<void(const std::string&)>& progress, std::string* message) {
+          const RmiProgress& progress, std::string* message) {
     std::vector<uint8_t> piece(kRmiPieceSize);
     for (uint32_t done = 0; done < size;) {
-        if (progress)
-            progress(Format("Reading \"%s\" chunk %d Percent done...", name,
-                            static_cast<int>(uint64_t(done) * 100 / size)));
+        if (progress && !progress(Format("Reading \"%s\" chunk %d Percent done...", name,
+                                         static_cast<int>(uint64_t(done) * 100 / size)))) {
+            message->clear();
+            return false;
+        }
         const uint32_t count = size - done < kRmiPieceSize ? size - done : kRmiPieceSize;
         if (input.ReadAt(from + done, piece.data(), count) != count) {
             *message = Format("Can't read data in \"%s\" chunk! Exiting...", name);
@@ -73,8 +75,7 @@ bool Copy(IRiffInput& input, uint64_t from, uint32_t size, IChunkOutput& output,
 
 } // namespace
 
-SRmiResult SplitRmi(IRiffInput& input, IChunkOutput& bankOutput, IChunkOutput& midiOutput,
-                    const std::function<void(const std::string&)>& progress) {
+SRmiResult SplitRmi(IRiffInput& input, IChunkOutput& bankOutput, IChunkOutput& midiOutput, const RmiProgress& progress) {
     SRmiResult result;
     char id[4];
     uint32_t riffSize = 0;

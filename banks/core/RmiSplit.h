@@ -34,8 +34,9 @@ struct SRmiResult {
     std::string message;
 };
 
-// progress receives each "Reading ... Percent done..." text.
-SRmiResult SplitRmi(IRiffInput& input, IChunkOutput& bankOutput, IChunkOutput& midiOutput,
-                    const std::function<void(const std::string&)>& progress);
+// progress receives each "Reading ... Percent done..." text before its piece and answers
+// whether to go on; false stops the split (result None, message empty).
+using RmiProgress = std::function<bool(const std::string&)>;
+SRmiResult SplitRmi(IRiffInput& input, IChunkOutput& bankOutput, IChunkOutput& midiOutput, const RmiProgress& progress);
 
 } // namespace tessaly

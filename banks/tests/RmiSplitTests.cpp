@@ -67,12 +67,16 @@ struct SplitRun {
     tessaly::SRmiResult result;
     MemoryOutput bank, midi;
     std::vector<std::string> progress;
+    size_t stopAt = 0;  // the progress text after which the split is stopped, 0 never
 };
 
 void Split(const Bytes& file, SplitRun* run) {
     MemoryInput input(file);
     run->result = tessaly::SplitRmi(input, run->bank, run->midi,
-                                    [run](const std::string& text) { run->progress.push_back(text); });
+                                    [run](const std::string& text) {
+                                        run->progress.push_back(text);
+                                        return run->progress.size() != run->stopAt;
+                                    });
 }
 
 TEST(RmiSplit, CopiesBothChunksWithPercentTexts) {
@@ -124,6 +128,16 @@ TEST(RmiSplit, WriteFailureIsAFailure) {
     run.result = tessaly::SplitRmi(input, run.bank, run.midi, nullptr);
     EXPECT_EQ(run.result.bank, tessaly::ERmiBank::None);
     EXPECT_EQ(run.result.message, "Can't write data of \"data\" chunk! Exiting...");
+}
+
+TEST(RmiSplit, StopsBetweenPieces) {
+    SplitRun run;
+    run.stopAt = 2;
+    Split(Riff("RMID", {{"data", Filled(25000, 1)}, {"drsb", Filled(10, 2)}}), &run);
+    EXPECT_EQ(run.result.bank, tessaly::ERmiBank::None);
+    EXPECT_EQ(run.result.message, "");
+    EXPECT_EQ(run.midi.bytes.size(), 10000u);
+    EXPECT_TRUE(run.bank.bytes.empty());
 }
 
 TEST(RmiSplit, EmbeddedDlsCollectionWhenThereIsNoBank) {
