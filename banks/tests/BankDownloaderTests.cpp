@@ -1,0 +1,232 @@
+// The Bank Downloader page, its dialogs and the main panel, in-process with real
+// windows, against a virtual card served on a thread; message boxes answered by script.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BankManagerApp.h"
+#include "CardServer.h"
+#include "LoadDialogs.h"
+#include "Lumora.h"
+#include "MainPanel.h"
+#include "Messages.h"
+#include "Texts.h"
+#include "tessaly_res.h"
+
+namespace {
+
+const std::string& Suffix() {
+    static const std::string suffix = std::to_string(GetCurrentProcessId());
+    return suffix;
+}
+
+struct Environment : ::testing::Environment {
+    card::VirtualCard card{64};
+    card::CCardServer server{card};
+    void SetUp() override {
+        const std::string pipe = "\\\\.\\pipe\\quadrel-tessaly-tests-" + Suffix();
+        ASSERT_TRUE(server.Start(pipe));
+        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+        SetHInstance(GetModuleHandleA(nullptr));
+        InitAppLanguageFrom(0x409);
+    }
+    void TearDown() override { server.Stop(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+std::string TempFolder() {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof(folder), folder);
+    return folder;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The texts of every message box shown since the script was set.
+std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (UINT i = 0; i < GetShownDialogCount(); ++i) {
+        LUMORA_SHOWN_DIALOG shown = {};
+        if (!GetShownDialog(i, &shown) || shown.dialog != 4098)
+            continue;
+        for (UINT c = 0; c < shown.controlCount; ++c)
+            if (shown.controls[c].id == 106)
+                texts.push_back(shown.controls[c].text);
+    }
+    return texts;
+}
+
+// A fresh script: every box is closed at once and recorded from now on.
+void ResetBoxes() {
+    const UINT none = 0;
+    ScriptDialogAnswers(&none, 0);
+}
+
+class BankManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::string("SOFTWARE\\Quadrel Tests\\Tessaly\\") + info->name() + "-" + Suffix();
+        SetRegRootLocation(root_.c_str());
+        productKey_ = root_ + "-product";
+        SetProductKeyForTests(productKey_.c_str());
+        WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey_.c_str());
+        ResetBoxes();
+    }
+    void TearDown() override {
+        panel_.reset();
+        ScriptDialogAnswers(nullptr, 0);
+        SetProductKeyForTests(nullptr);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey_.c_str());
+    }
+    void OpenPanel() {
+        ASSERT_TRUE(dsp_.Load("Pendrel.dll", tessaly::RegistryReader()));
+        panel_ = std::make_unique<tessaly::CMainPanel>(dsp_, "Tessaly test " + Suffix());
+        ASSERT_TRUE(panel_->Create());
+        ASSERT_TRUE(panel_->Downloader().IsWindow());
+    }
+    std::string root_, productKey_;
+    tessaly::CDspLibrary dsp_;
+    std::unique_ptr<tessaly::CMainPanel> panel_;
+};
+
+TEST_F(BankManager, RefusedLoadEndsDialog188WithOkAndASlotAbove7) {
+    OpenPanel();
+    const std::string bank = TempFolder() + "refused-" + Suffix() + ".94b";
+    WriteFile(bank, {1, 2, 3, 4});
+    ResetBoxes();
+    const int slot = panel_->Downloader().LoadBankFile(bank);
+    EXPECT_GT(slot, 7);
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Can't download " + bank + " soundbank...");
+    DeleteFileA(bank.c_str());
+}
+
+TEST_F(BankManager, GuardedLoadNotifiesTheExplorerUnlessSwitchedOff) {
+    struct Case {
+        const char* value;
+        int lastDspCall;
+    };
+    for (const Case c : {Case{"Yes", 2}, Case{"No", 0}}) {
+        WriteRegPrivateProfileString("APIs Protection", "Bank Load API", c.value, nullptr);
+        OpenPanel();
+        panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
+        panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
+        ASSERT_TRUE(panel_->Explorer().IsWindow());
+        panel_->Downloader().LoadBankFile("c:\\nothing-" + Suffix() + ".94b");
+        EXPECT_EQ(panel_->Explorer().DspCalls(), c.lastDspCall) << c.value;
+        panel_.reset();
+    }
+}
+
+TEST_F(BankManager, MissingCapabilitiesLeaveThePageEmpty) {
+    OpenPanel();
+    ResetBoxes();
+    panel_->Downloader().Refresh();
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Can't read the card's memory...");
+    EXPECT_EQ(fw::CListView(panel_->Downloader().GetDlgItem(IDC_LIST_BANKS)).GetItemCount(), 0);
+}
+
+TEST_F(BankManager, RoutesByKindAndTakesTheHandOffBlock) {
+    OpenPanel();
+    panel_->RouteBankFile("C:\\Banks\\User.94K", -1);
+    EXPECT_EQ(panel_->GetActiveIndex(), tessaly::CMainPanel::kCompilerPage);
+    EXPECT_EQ(panel_->Compiler().OpenedFile(), "c:\\banks\\user.94k");
+
+    ASSERT_TRUE(tessaly::SendPathThroughBlock(panel_->GetSafeHwnd(), "c:\\other\\list.94l", 4));
+    EXPECT_EQ(panel_->Compiler().OpenedFile(), "c:\\other\\list.94l");
+    panel_->RouteBankFile("c:\\x\\song.mid", -1);
+    EXPECT_EQ(panel_->Compiler().OpenedFile(), "c:\\other\\list.94l");
+}
+
+TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
+    OpenPanel();
+    const std::string bank = TempFolder() + "dropped-" + Suffix() + ".94b";
+    const std::string wave = TempFolder() + "dropped-" + Suffix() + ".wav";
+    std::string list = bank + '\0' + wave + '\0' + '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    ResetBoxes();
+    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    const auto texts = BoxTexts();
+    const std::vector<std::string> expected = {
+        "Can't download " + bank + " soundbank...", "Can't read the card's memory...",
+        "Memory Manager Error 2: File " + wave + " is not compatible with Quadrel Series sound bank format."};
+    EXPECT_EQ(texts, expected);
+}
+
+std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> b(id, id + 4);
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    b.insert(b.end(), data.begin(), data.end());
+    if (size & 1)
+        b.push_back(0);
+    return b;
+}
+
+TEST_F(BankManager, RmiDialogSplitsIntoTheCallersFiles) {
+    std::vector<uint8_t> midi(25000), bank(777);
+    for (size_t i = 0; i < midi.size(); ++i)
+        midi[i] = static_cast<uint8_t>(i * 13);
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i] = static_cast<uint8_t>(i * 5 + 1);
+    std::vector<uint8_t> body = {'R', 'M', 'I', 'D'};
+    for (const auto& part : {Chunk("data", midi), Chunk("drsb", bank)})
+        body.insert(body.end(), part.begin(), part.end());
+    const std::string folder = TempFolder();
+    const std::string rmi = folder + "song-" + Suffix() + ".rmi";
+    const std::string midiPath = folder + "midi-" + Suffix() + ".tmp";
+    const std::string bankPath = folder + "bank-" + Suffix() + ".tmp";
+    WriteFile(rmi, Chunk("RIFF", body));
+
+    struct Case {
+        std::string source;
+        INT_PTR result;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {rmi, IDOK, {}},
+        {rmi + ".absent", IDCANCEL, {"Can't open file " + rmi + ".absent! Exiting..."}},
+    };
+    for (const auto& c : cases) {
+        ResetBoxes();
+        {
+            fw::CFileHandle midiOut(CreateFileA(midiPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            fw::CFileHandle bankOut(CreateFileA(bankPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            tessaly::CRmiExtractDialog dialog(c.source, bankOut.Get(), midiOut.Get());
+            EXPECT_EQ(dialog.DoModal(), c.result) << c.source;
+        }
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        if (c.result == IDOK) {
+            EXPECT_EQ(ReadFile(midiPath), midi);
+            EXPECT_EQ(ReadFile(bankPath), bank);
+        }
+    }
+    DeleteFileA(rmi.c_str());
+    DeleteFileA(midiPath.c_str());
+    DeleteFileA(bankPath.c_str());
+}
+
+} // namespace
