@@ -1,9 +1,5 @@
 #include "BankSlots.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
-
 namespace tessaly {
 
 namespace {
@@ -38,23 +34,6 @@ bool ParseBankCaps(const uint8_t* data, size_t size, SCardCaps* caps) {
         target.slot = static_cast<int32_t>(slot);
     }
     return true;
-}
-
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<size_t>(length));
-    }
-    va_end(args);
-    return text;
 }
 
 SSlotRow FormatSlotRow(int slot, const SSlotRecord& record) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "format/Message.h"
+
 namespace tessaly {
 
 constexpr size_t kBankRecordSize = 28;
@@ -52,8 +54,7 @@ struct SMemoryFigures {
 };
 SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes);
 
-// printf-style formatting into a string.
-std::string Format(const char* format, ...);
+using toolkit::Format;
 
 // Lower-cased copy (ASCII).
 std::string Lower(std::string text);
