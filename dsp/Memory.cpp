@@ -1,37 +1,13 @@
 // The memory map on the card: allocating and freeing blocks, reading the control table.
 #include <windows.h>
 
+#include "CardMap.h"
 #include "DeviceChannel.h"
 #include "Pendrel.h"
 #include "core/Allocator.h"
 #include "core/MemoryMap.h"
 
 using namespace pendrel;
-
-namespace {
-
-// The map and the bank table after it, as read from the card.
-struct MapImage {
-    DWORD address = 0;
-    WORD words[kMapWords + kBankTableWords] = {};
-    MemoryMap map;
-};
-
-bool ReadMap(MapImage& image) {
-    image.address = memGetMapAddress();
-    if (image.address == 0xFFFFFFFF || memRead(image.words, image.address, kMapWords + kBankTableWords) != 0)
-        return false;
-    image.map = MemoryMap::FromWords(image.words);
-    return true;
-}
-
-bool WriteMap(const MapImage& image) {
-    WORD words[kMapWords];
-    image.map.ToWords(words);
-    return memWrite(words, image.address, kMapWords) == 0;
-}
-
-} // namespace
 
 PENDREL_API DWORD memAlloc(DWORD size, WORD type) {
     if (!AllocationAllowed(size, type))

@@ -49,9 +49,11 @@ int Run(int argc, char** argv) {
     std::printf("VirtualCard: %u pages (%u words) on %s\n", options.pages, options.pages * 0x10000u,
                 options.pipeName.c_str());
     if (!options.bankFile.empty()) {
-        const uint16_t slot = virtualCard.LoadBank(Widen(options.bankFile));
+        std::string reason;
+        const uint16_t slot = virtualCard.LoadBank(Widen(options.bankFile), &reason);
         if (slot > 7)
-            std::printf("VirtualCard: start-up bank %s not placed (result %u)\n", options.bankFile.c_str(), slot);
+            std::printf("VirtualCard: start-up bank %s not placed (result %u: %s)\n", options.bankFile.c_str(), slot,
+                        reason.c_str());
         else
             std::printf("VirtualCard: start-up bank %s in slot %u\n", options.bankFile.c_str(), slot);
     }

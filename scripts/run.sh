@@ -21,6 +21,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export QUADREL_GRAPHICS=x11
 run=build/windows/wine-run.sh
+# A fresh installation's settings for every program of the suite.
+"$run" regedit /S "$PWD/resources/defaults/quadrel-defaults.reg"
+# The desktop window gets a taskbar, whose notification area holds the taskbar manager's icon.
+"$run" reg add 'HKCU\Software\Wine\Explorer\Desktops\Quadrel' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null
 # The virtual card stands in for the card and its driver; every program of the session
 # shares it. It stops with the desktop.
 "$run" build/windows/bin/cardctl.exe state >/dev/null 2>&1 || {

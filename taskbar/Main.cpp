@@ -1,15 +1,14 @@
 // QuadrelManager start-up.
 #include <windows.h>
 
-#include <fw/PlaceholderWindow.h>
+#include "Manager.h"
 
-#include "Lumora.h"
-#include "manager_res.h"
+namespace {
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    SetHInstance(instance);
-    InitAppLanguage();
-    char caption[2048];
-    LoadStringTableW32(caption, IDS_APP_TITLE);
-    return fw::RunPlaceholderWindow(instance, caption);
+taskbar::CManagerApp theApp;
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    return theApp.Run(instance, commandLine, showCommand);
 }

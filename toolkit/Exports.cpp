@@ -3,10 +3,10 @@
 #include "Brisane.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 
+#include "ToolkitMessage.h"
 #include "format/ByteOrder.h"
 #include "format/Chunk.h"
 #include "format/IndexTables.h"
@@ -17,16 +17,7 @@ static_assert(sizeof(pcmtyp) == sizeof(toolkit::WaveRecord), "pcmtyp is 44 bytes
 
 namespace {
 
-std::atomic<BRISANEMESSAGEPROC> g_messageRoutine{nullptr};
-
-void ShowMessage(const std::string& text) {
-    if (BRISANEMESSAGEPROC routine = g_messageRoutine.load())
-        routine(text.c_str());
-    else
-        ::OutputDebugStringA(text.c_str());
-}
-
-const toolkit::MessageSink g_messages = ShowMessage;
+const toolkit::MessageSink g_messages = brisane::ShowToolkitMessage;
 
 BOOL WriteAll(HANDLE file, const void* data, DWORD size) {
     DWORD written = 0;
@@ -35,7 +26,7 @@ BOOL WriteAll(HANDLE file, const void* data, DWORD size) {
 
 } // namespace
 
-BRISANE_API void SetToolkitMessageRoutine(BRISANEMESSAGEPROC routine) { g_messageRoutine.store(routine); }
+BRISANE_API void SetToolkitMessageRoutine(BRISANEMESSAGEPROC routine) { brisane::SetMessageRoutine(routine); }
 
 BRISANE_API int inpget(const char* text, DWORD size, DWORD* position, SInpLine* line) {
     if (text == nullptr || position == nullptr || line == nullptr)

@@ -158,6 +158,18 @@ bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type) {
     return true;
 }
 
+size_t FreeEntry(MemoryMap& map, size_t i) {
+    if (map[i - 1].type == kTypeFree) {
+        map.Remove(i);
+        --i;
+    } else {
+        map[i].type = kTypeFree;
+    }
+    if (i + 1 < kMapEntries && map[i + 1].type == kTypeFree)
+        map.Remove(i + 1);
+    return i;
+}
+
 bool FreeBlock(MemoryMap& map, uint32_t address) {
     const size_t end = std::min(map.EndIndex(), kMapEntries - 1);
     size_t i = 1;
@@ -168,14 +180,7 @@ bool FreeBlock(MemoryMap& map, uint32_t address) {
     const uint16_t type = map[i].type;
     if (type == kTypeReserved || type == kTypeControlTable || type == kTypeReservedFlagged)
         return false;
-    if (map[i - 1].type == kTypeFree) {
-        map.Remove(i);
-        --i;
-    } else {
-        map[i].type = kTypeFree;
-    }
-    if (map[i + 1].type == kTypeFree)
-        map.Remove(i + 1);
+    FreeEntry(map, i);
     return true;
 }
 

@@ -44,6 +44,10 @@ bool ChoosePlace(const MemoryMap& map, uint32_t size, uint32_t& start);
 // marker, or the map has no room.
 bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type);
 
+// Makes entry `index` (1 to 62) free and merges it with free neighbours. Returns the
+// index of the free block it became part of.
+size_t FreeEntry(MemoryMap& map, size_t index);
+
 // Frees the block starting at `address` (entries 1 to 62) and merges it with free
 // neighbours. False, with the map unchanged, when no block starts there or it is one that
 // is never freed (system reserved, control table).

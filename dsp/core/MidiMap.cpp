@@ -1,5 +1,7 @@
 #include "core/MidiMap.h"
 
+#include <algorithm>
+
 namespace pendrel {
 
 namespace {
@@ -27,7 +29,57 @@ void PutInstruments(std::vector<uint16_t>& words, const std::vector<MidiRecord>&
     words.push_back(kMidiListEnd);
 }
 
+// Reads records of `recordWords` words from `pos` up to the list's terminator, within
+// the table's `length` words and the host list's `limit`; `pos` ends after the terminator.
+// A drumset record (3 words) carries its key; an instrument record's key is `program`.
+bool ReadList(const uint16_t* words, size_t length, size_t& pos, size_t recordWords, uint8_t program, size_t limit,
+              std::vector<MidiRecord>& list) {
+    for (;;) {
+        if (pos >= length)
+            return false;
+        if (words[pos] == kMidiListEnd) {
+            ++pos;
+            return true;
+        }
+        if (length - pos < recordWords || list.size() >= limit)
+            return false;
+        const bool drumset = recordWords == 3;
+        const uint16_t variationAndBank = words[pos + (drumset ? 1 : 0)];
+        const MidiRecord r{drumset ? static_cast<uint8_t>(words[pos]) : program, static_cast<uint8_t>(variationAndBank),
+                           static_cast<uint8_t>(variationAndBank >> 8), words[pos + recordWords - 1]};
+        if (SlotOf(r) > kMaxMidiMapSlot)
+            return false;
+        list.push_back(r);
+        pos += recordWords;
+    }
+}
+
 } // namespace
+
+bool ParseMidiMap(const uint16_t* words, size_t count, uint32_t tableAddress, MidiMapLists& lists) {
+    lists = MidiMapLists{};
+    if (count < kEmptyMidiMapWords)
+        return false;
+    const size_t length = words[0];
+    if (length < kEmptyMidiMapWords || length > count)
+        return false;
+    size_t pos = kMidiMapHeaderWords;
+    if (!ReadList(words, length, pos, 3, 0, kMaxDrumsetRecords, lists.drumsets) ||
+        !ReadList(words, length, pos, 3, 0, kMaxDrumsetRecords, lists.backupDrumsets) || pos >= length ||
+        words[pos] != kMidiListEnd)
+        return false;
+    const size_t instrumentLimit = (length - kEmptyMidiMapWords) / 2;
+    for (size_t program = 0; program < kMidiPrograms; ++program) {
+        // The pointer holds the low 16 bits of the lists' DSP address.
+        size_t at = static_cast<uint16_t>(words[1 + kMidiMapSpareWords + program] - tableAddress);
+        const uint8_t key = static_cast<uint8_t>(program);
+        if (at < kMidiMapHeaderWords ||
+            !ReadList(words, length, at, 2, key, instrumentLimit, lists.instruments) ||
+            !ReadList(words, length, at, 2, key, instrumentLimit, lists.backupInstruments))
+            return false;
+    }
+    return true;
+}
 
 std::vector<uint16_t> BuildMidiMap(uint32_t tableAddress, const uint16_t* spare, const MidiMapLists& lists) {
     std::vector<uint16_t> words(kMidiMapHeaderWords, 0);
@@ -43,6 +95,16 @@ std::vector<uint16_t> BuildMidiMap(uint32_t tableAddress, const uint16_t* spare,
     }
     words[0] = static_cast<uint16_t>(words.size());
     return words;
+}
+
+bool RebuildMidiMap(uint32_t tableAddress, const MidiMapLists& lists, std::vector<uint16_t>& table) {
+    if (table.size() < kEmptyMidiMapWords)
+        return false;
+    const std::vector<uint16_t> words = BuildMidiMap(tableAddress, table.data() + 1, lists);
+    if (words.size() > table.size() || words.size() > 0xFFFF)
+        return false;
+    std::copy(words.begin(), words.end(), table.begin());
+    return true;
 }
 
 } // namespace pendrel

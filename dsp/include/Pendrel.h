@@ -78,10 +78,58 @@ typedef WORD (*PFN_genControlRead)(BYTE*, BYTE);
 
 // ---- Banks ------------------------------------------------------------------------------
 
+// The card holds up to 8 banks, each in a slot 0-7 with a priority 0-127. Where several
+// banks define the same program and variation (or drum set), the highest priority sounds
+// and the others wait in the MIDI mapping table's backup lists.
+
 // Asks the driver to load a compiled bank file (ANSI path, short form, at most 259
-// characters). Returns the bank slot 0-7; any value above 7 is a failure.
+// characters), which it places in a free slot. Returns the driver's answer, the slot
+// 0-7; any value above 7 is a failure (0xFFFF when the path cannot be converted or the
+// request itself fails).
 PENDREL_API WORD bankLoad(const char* path);
 typedef WORD (*PFN_bankLoad)(const char* path);
+
+#pragma pack(push, 1)
+// One loaded bank in the capabilities record (28 bytes).
+typedef struct {
+    char name[8];        // the bank's internal name, not terminated
+    char terminator;     // 0
+    BYTE unset[3];       // not written
+    DWORD priority;      // 0-127; -1 in an empty record
+    DWORD size;          // bytes of the bank's parameter and sample blocks; -1 when empty
+    DWORD slot;          // 0-7; -1 when empty
+    BYTE reserved[4];    // not written
+} SBankRecord;
+
+// What bankGetCaps fills (236 bytes).
+typedef struct {
+    DWORD soundMemory;   // bytes: free blocks and blocks of types 0x10 to 0x7F (low byte)
+    DWORD freeMemory;    // bytes of free blocks
+    DWORD banks;         // number n of loaded banks
+    SBankRecord bank[8]; // 0 to n - 1: the loaded banks in slot order; then empty records
+} SBankCaps;
+#pragma pack(pop)
+
+// Fills `caps` from the card's memory map and bank table; a slot counts as loaded when
+// the first four characters of its name are not all zero. Returns 0 filled; 1 no record
+// or the map could not be read (the header fields are then -1, every record empty).
+PENDREL_API WORD bankGetCaps(SBankCaps* caps);
+typedef WORD (*PFN_bankGetCaps)(SBankCaps*);
+
+// Unloads the bank of `slot` 0-7, or of every slot whose name is not empty for 0xFFFF:
+// frees its blocks, clears its name (its priority stays), hands its programs and drum
+// sets to the best backups and shrinks the MIDI mapping table. Returns 0 unloaded; 1 on a
+// slot above 7, a slot without blocks, an inconsistent table or a failed transfer (a
+// transfer failing after the first write leaves the card partly updated).
+PENDREL_API WORD bankUnload(WORD slot);
+typedef WORD (*PFN_bankUnload)(WORD);
+
+// Gives `slot` 0-7 (loaded or not) the priority 0-127, then swaps each program and drum
+// set with its best backup where the backup's slot now has a strictly higher priority.
+// Returns 0 done; 1 on a slot above 7, a priority above 127, an inconsistent table or a
+// failed transfer. The memory map is not written.
+PENDREL_API WORD bankSetPriority(WORD slot, WORD priority);
+typedef WORD (*PFN_bankSetPriority)(WORD, WORD);
 
 // ---- Firmware -----------------------------------------------------------------------------
 

@@ -5,20 +5,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "MapFixture.h"
 #include "core/Allocator.h"
 #include "core/MemoryMap.h"
 
 using namespace pendrel;
 
 namespace {
-
-MemoryMap MakeMap(std::initializer_list<MapEntry> entries) {
-    MemoryMap map;
-    size_t i = 0;
-    for (const MapEntry& e : entries)
-        map[i++] = e;
-    return map;
-}
 
 // A map of `size` words whose only free block is [s, t].
 MemoryMap MapWithFreeBlock(uint32_t s, uint32_t t, uint32_t size) {

@@ -7,6 +7,7 @@
 //   ClearJournal, Reset, Stop                            -> nothing
 //   FailNext   u32 code, u32 count, u32 error, u32 skip  -> nothing
 //   State      nothing                                   -> a CardSnapshot
+// Functions 0xE40 to 0xE4F belong to the program register (emulator/register).
 #pragma once
 
 #include <array>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/BankPlacement.h"
 #include "core/Inspection.h"
 #include "core/MemoryMap.h"
+#include "RegisterRequests.h"
 
 namespace card {
 
@@ -90,6 +92,7 @@ uint32_t Volume(CardState& card, DriverRequest& r, bool aux) {
 VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
+    InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
 }
 
 void VirtualCard::InstallDriverRequests() {
@@ -148,7 +151,7 @@ void VirtualCard::InstallDriverRequests() {
         std::u16string path;
         for (size_t i = 0; i + 2 < r.data[0].size(); i += 2)
             path.push_back(static_cast<char16_t>(ReadU16(r.data[0].data() + i)));
-        PutU16(r.data[1].data(), PlaceBank(path));
+        PutU16(r.data[1].data(), PlaceBank(path, nullptr));
         return 0u;
     };
 }
@@ -364,13 +367,17 @@ bool VirtualCard::StopRequested() const {
     return stopRequested_;
 }
 
-uint16_t VirtualCard::LoadBank(const std::u16string& path) {
+uint16_t VirtualCard::LoadBank(const std::u16string& path, std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return PlaceBank(path);
+    return PlaceBank(path, error);
 }
 
-uint16_t VirtualCard::PlaceBank(const std::u16string&) {
-    return kBankLoadRefused;
+uint16_t VirtualCard::PlaceBank(const std::u16string& path, std::string* error) {
+    std::string reason;
+    const uint16_t answer = LoadBankFile(state_.memory, state_.mapAddress, path, reason);
+    if (error)
+        *error = reason;
+    return answer;
 }
 
 } // namespace card

@@ -17,9 +17,6 @@
 
 namespace card {
 
-// Answer of the bank-load request while the card places no banks (any value above 7
-// is a failure).
-constexpr uint16_t kBankLoadRefused = 0xFFFF;
 constexpr size_t kWaveChannels = 8;
 constexpr size_t kJournalLimit = 1024;  // oldest entries go first
 
@@ -99,8 +96,9 @@ public:
     // A stop asked for over the pipe (the program that serves the card ends).
     bool StopRequested() const;
 
-    // Places a bank file; the card places no banks yet and answers kBankLoadRefused.
-    uint16_t LoadBank(const std::u16string& path);
+    // Places a bank file as the bank-load request does (core/BankPlacement.h): returns
+    // the slot, or a refusal above 7 with the reason in `error` when one is given.
+    uint16_t LoadBank(const std::u16string& path, std::string* error = nullptr);
 
 private:
     struct Fault {
@@ -112,7 +110,7 @@ private:
     uint32_t ServeDriver(uint32_t code, pendrel::ByteReader& body, std::vector<uint8_t>& reply);
     void ResetLocked();
     void FailNextLocked(uint32_t code, uint32_t count, uint32_t error, uint32_t skip);
-    uint16_t PlaceBank(const std::u16string& path);
+    uint16_t PlaceBank(const std::u16string& path, std::string* error);
 
     mutable std::mutex mutex_;
     CardState state_;

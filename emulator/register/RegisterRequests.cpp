@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include "core/ByteOrder.h"
 #include "core/CardFrame.h"
-#include "core/VirtualCard.h"
 
 namespace card {
 
@@ -14,7 +12,7 @@ namespace {
 
 // A request whose body is one 32-bit value and whose reply is one 32-bit answer.
 template <typename Act>
-VirtualCard::FrameHandler OneValue(Act act) {
+RegisterHandler OneValue(Act act) {
     return [act](ByteReader& in, std::vector<uint8_t>& out) {
         uint32_t value = 0;
         if (!in.U32(value) || !in.AtEnd())
@@ -25,6 +23,24 @@ VirtualCard::FrameHandler OneValue(Act act) {
 }
 
 } // namespace
+
+std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot) {
+    std::string out = "configuration: ";
+    out += snapshot.configuration == Configuration::Octavo ? "Octavo" : "multimedia";
+    out += "\nbusy ports:";
+    if (!snapshot.busyPorts)
+        out += " none";
+    if (snapshot.busyPorts & kPlaybackPortsBusy)
+        out += " playback";
+    if (snapshot.busyPorts & kRecordPortsBusy)
+        out += " recording";
+    out += "\nregistered:";
+    if (snapshot.running.empty())
+        out += " none";
+    for (const auto& [id, count] : snapshot.running)
+        out += " " + std::to_string(id) + " x" + std::to_string(count);
+    return out + "\n";
+}
 
 void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out) {
     pendrel::AppendU32(out, static_cast<uint32_t>(snapshot.configuration));
@@ -54,29 +70,29 @@ bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& 
     return in.AtEnd();
 }
 
-void InstallProgramRegister(VirtualCard& card) {
+void InstallProgramRegister(const std::function<void(uint32_t code, RegisterHandler handler)>& install) {
     auto reg = std::make_shared<ProgramRegister>();
-    card.SetFrameHandler(kRegisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
+    install(kRegisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
         pendrel::AppendU32(out, reg->Register(id));
     }));
-    card.SetFrameHandler(kUnregisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
+    install(kUnregisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
         pendrel::AppendU32(out, reg->Unregister(id));
     }));
-    card.SetFrameHandler(kSetConfiguration, [reg](ByteReader& in, std::vector<uint8_t>&) {
+    install(kSetConfiguration, [reg](ByteReader& in, std::vector<uint8_t>&) {
         uint32_t configuration = 0;
         if (!in.U32(configuration) || !in.AtEnd() || configuration > 1)
             return pendrel::kErrorInvalidParameter;
         reg->SetConfiguration(static_cast<Configuration>(configuration));
         return 0u;
     });
-    card.SetFrameHandler(kSetBusyPorts, [reg](ByteReader& in, std::vector<uint8_t>&) {
+    install(kSetBusyPorts, [reg](ByteReader& in, std::vector<uint8_t>&) {
         uint32_t ports = 0;
         if (!in.U32(ports) || !in.AtEnd() || ports > (kPlaybackPortsBusy | kRecordPortsBusy))
             return pendrel::kErrorInvalidParameter;
         reg->SetBusyPorts(static_cast<uint8_t>(ports));
         return 0u;
     });
-    card.SetFrameHandler(kRegisterState, [reg](ByteReader& in, std::vector<uint8_t>& out) {
+    install(kRegisterState, [reg](ByteReader& in, std::vector<uint8_t>& out) {
         if (!in.AtEnd())
             return pendrel::kErrorInvalidParameter;
         RegisterSnapshot snapshot;

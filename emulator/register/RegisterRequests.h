@@ -8,15 +8,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ProgramRegister.h"
+#include "core/ByteOrder.h"
 #include "core/DeviceRequests.h"
 
 namespace card {
-
-class VirtualCard;
 
 constexpr uint32_t kRegisterProgram = pendrel::RequestCode(0xE40);
 constexpr uint32_t kUnregisterProgram = pendrel::RequestCode(0xE41);
@@ -31,11 +32,18 @@ struct RegisterSnapshot {
     std::map<uint16_t, uint32_t> running;  // id -> registrations
 };
 
+// Three report lines: the configuration, the busy ports and each registered id with
+// its count.
+std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot);
+
 void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out);
 bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& snapshot);
 
-// Serves the register's requests on `card`; the register lives with the handlers and is
-// used under the card's lock.
-void InstallProgramRegister(VirtualCard& card);
+// A card request's handler: reads its body, writes its reply body, returns the status.
+using RegisterHandler = std::function<uint32_t(pendrel::ByteReader&, std::vector<uint8_t>&)>;
+
+// Hands the register's request handlers to `install` (the card's dispatch table). The
+// register lives with the handlers; the card calls them under its lock.
+void InstallProgramRegister(const std::function<void(uint32_t code, RegisterHandler handler)>& install);
 
 } // namespace card

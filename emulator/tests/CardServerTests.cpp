@@ -7,9 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "BankFixture.h"
 #include "CardClient.h"
 #include "CardServer.h"
 #include "PipeChannel.h"
+#include "core/CardMemory.h"
+#include "core/MemoryMap.h"
 
 using namespace card;
 using namespace pendrel;
@@ -51,6 +54,17 @@ private:
     PROCESS_INFORMATION process_{};
     bool started_ = false;
 };
+
+// Opens the program's pipe once it serves; false when the program ended first.
+bool OpenWhenServing(CCardClient& client, const std::string& pipe, const CProgram& program) {
+    for (int i = 0; i < 200; ++i) {
+        if (client.Open(pipe))
+            return true;
+        if (program.Ended(50))
+            return false;
+    }
+    return false;
+}
 
 class CardOnPipe : public ::testing::Test {
 protected:
@@ -148,19 +162,29 @@ TEST(CardProgram, RunsAsItsOwnProcessUntilAskedToStop) {
     const CProgram program("VirtualCard.exe /PAGES 3 /PIPE " + pipe + " /BANK C:\\banks\\start.94b");
     ASSERT_TRUE(program.Started()) << GetLastError();
     CCardClient client;
-    bool open = false;
-    for (int i = 0; i < 200 && !open; ++i) {
-        open = client.Open(pipe);
-        if (!open && program.Ended(50))
-            break;
-    }
-    ASSERT_TRUE(open);
+    ASSERT_TRUE(OpenWhenServing(client, pipe, program));
     CardSnapshot snapshot;
     ASSERT_EQ(client.State(snapshot), 0u);
     EXPECT_EQ(snapshot.pages, 3u);
     std::vector<uint16_t> sizeWord;
     ASSERT_EQ(client.Peek(snapshot.mapAddress + 2, 1, sizeWord), 0u);
     EXPECT_EQ(sizeWord[0], 3);
+    EXPECT_EQ(client.Stop(), 0u);
+    EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+TEST(CardProgram, PlacesItsStartUpBankInSlot0) {
+    const fixture::TempBankFile bank("quadrel-startup-" + std::to_string(GetCurrentProcessId()) + ".94b",
+                                     fixture::SmallBank("GM GS", 0, {{0, 0}}));
+    ASSERT_TRUE(bank.Written());
+    const std::string pipe = UniquePipe("startup");
+    const CProgram program("VirtualCard.exe /PIPE " + pipe + " /BANK \"" + bank.Path() + "\"");
+    ASSERT_TRUE(program.Started()) << GetLastError();
+    CCardClient client;
+    ASSERT_TRUE(OpenWhenServing(client, pipe, program));
+    std::vector<uint16_t> slot0;
+    ASSERT_EQ(client.Peek(kMapAddress + kMapWords, 5, slot0), 0u);
+    EXPECT_EQ(slot0, (std::vector<uint16_t>{'G' | 'M' << 8, ' ' | 'G' << 8, 'S' | ' ' << 8, ' ' | ' ' << 8, 0}));
     EXPECT_EQ(client.Stop(), 0u);
     EXPECT_EQ(program.ExitCode(), 0u);
 }

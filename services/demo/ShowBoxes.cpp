@@ -1,7 +1,8 @@
 // Shows the shared boxes for a look at them, in the user's language:
 //   lumora_show message ID STYLE TEXT   the message box of application ID
 //   lumora_show about ID FLAGS          the about box (with this library's version record)
-//   lumora_show register ID             registers ID with the driver, explaining a refusal
+//   lumora_show register ID [keep]      registers ID with the driver, explaining a refusal;
+//                                       keep leaves it registered
 //   lumora_show ports                   the port test through the exclusion service
 #include <windows.h>
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "register") == 0) {
         const UINT id = Number(argc, argv, 2, 1);
         const UINT answer = ApplicationProtectionRegister(id, 1);
-        if (answer == 0xFFFF)
+        if (answer == 0xFFFF && !(argc > 3 && std::strcmp(argv[3], "keep") == 0))
             ApplicationProtectionUnregister(id, 0);
         return static_cast<int>(answer);
     }

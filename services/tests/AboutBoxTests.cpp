@@ -104,3 +104,34 @@ TEST_F(AboutBox, ClicksAndTheCloseCommandEndIt) {
         EXPECT_EQ(shown.record.result, c.result) << c.answer;
     }
 }
+
+TEST_F(AboutBox, ClickOnTheAddressOpensItAndCloses) {
+    // The address is a script here, so that opening it leaves a mark to look for.
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string base = std::string(folder) + "quadrel-about-" + std::to_string(GetCurrentProcessId());
+    const std::string script = base + ".bat";
+    const std::string mark = base + ".opened";
+    DeleteFileA(mark.c_str());
+    HANDLE file = CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string body = "echo opened> \"" + mark + "\"\r\n";
+    DWORD written = 0;
+    WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &written, nullptr);
+    CloseHandle(file);
+    SetString("Web Address", script.c_str());
+
+    const Shown shown = ShowAbout(1, 0, IDC_ABOUT_WEB_ADDRESS);
+    EXPECT_EQ(shown.record.result, IDOK);
+    EXPECT_FALSE(shown.record.refused);
+    // The shell starts the script on its own; give it a while to leave its mark.
+    bool opened = false;
+    for (int i = 0; i < 200 && !opened; ++i) {
+        opened = GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!opened)
+            Sleep(50);
+    }
+    EXPECT_TRUE(opened);
+    DeleteFileA(mark.c_str());
+    DeleteFileA(script.c_str());
+}

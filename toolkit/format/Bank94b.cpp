@@ -14,6 +14,11 @@ namespace {
 constexpr std::uint64_t kMaxLength = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint8_t kListEnd = 0xFF;
 
+// Byte offset in PARA just past the first word of an assignment's block.
+std::uint64_t BlockEnd(const Assignment& a) {
+    return (static_cast<std::uint64_t>(a.page) * kParameterPageWords + a.address) * 2 + 2;
+}
+
 void PutAssignment(Bytes& out, const Assignment& a) {
     PutU8(out, a.program);
     PutU8(out, 0);
@@ -22,8 +27,11 @@ void PutAssignment(Bytes& out, const Assignment& a) {
     PutU16(out, a.address);
 }
 
-bool ValidPrograms(const std::vector<Assignment>& list) {
-    return std::all_of(list.begin(), list.end(), [](const Assignment& a) { return a.program <= kMaxProgram; });
+// Programs 0-127 whose blocks lie in the `paraLength` bytes of PARA.
+bool ValidAssignments(const std::vector<Assignment>& list, std::uint64_t paraLength) {
+    return std::all_of(list.begin(), list.end(), [paraLength](const Assignment& a) {
+        return a.program <= kMaxProgram && BlockEnd(a) <= paraLength;
+    });
 }
 
 bool WriteParameters(ByteSink& out, const CompiledBankParts& parts) {
@@ -36,7 +44,8 @@ bool WriteParameters(ByteSink& out, const CompiledBankParts& parts) {
     const std::uint64_t paraLength = parts.blockSizeLimit != 0 ? std::max<std::uint64_t>(p, parts.blockSizeLimit) : p;
     const std::uint64_t base = kCompiledFixedBytes + kAssignmentSize * (n + m + r);
     if (imapLength > kMaxLength || rlocLength > kMaxLength || paraLength > kMaxLength || base + p > kMaxLength ||
-        (p != 0 && parts.parameterFile == nullptr) || !ValidPrograms(parts.instruments) || !ValidPrograms(parts.drums))
+        (p != 0 && parts.parameterFile == nullptr) || !ValidAssignments(parts.instruments, paraLength) ||
+        !ValidAssignments(parts.drums, paraLength))
         return false;
     for (const Relocation& relocation : parts.relocations)
         if (relocation.offset % 2 != 0 || relocation.offset + 2ull > p)
@@ -253,7 +262,7 @@ bool BankReader::Read(CompiledBank& bank) {
         bank.hasParameters = true;
         for (const std::vector<Assignment>* list : {&bank.instruments, &bank.drums})
             for (const Assignment& a : *list)
-                if ((static_cast<std::uint64_t>(a.page) * kParameterPageWords + a.address) * 2 + 2 > bank.paraSize)
+                if (BlockEnd(a) > bank.paraSize)
                     return Fail("IMAP", imapAt, Format("program %u points outside PARA", a.program));
     } else if (failed) {
         return false;

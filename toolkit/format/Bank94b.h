@@ -63,8 +63,9 @@ struct CompiledBankParts {
 // Writes the ".94b" to `out`: the first 18 bytes of `source94k`, then the chunks the
 // switches ask for. Failures, shown through `sink`: "Can't allocate buffer to merge
 // files", "Error in copying Priority chunk from Sound Bank", "Error in copying parameters
-// in 94b" (any short write or read of IMAP, RLOC or PARA, or sizes that do not fit the
-// format), "Error in copying samples file (pcmbin) in 94b" (SIZE or SAMP). Returns false
+// in 94b" (any short write or read of IMAP, RLOC or PARA, or parts that break the
+// format: sizes beyond 32 bits, programs above 127, blocks or relocated words outside
+// PARA), "Error in copying samples file (pcmbin) in 94b" (SIZE or SAMP). Returns false
 // on failure, leaving what was written.
 bool MakeBinary(ByteSource& source94k, ByteSink& out, const CompiledBankParts& parts, const MessageSink& sink);
 

@@ -7,17 +7,18 @@
 
 #ifdef BRISANE_BUILD
 #define BRISANE_API extern "C" __declspec(dllexport)
+#define BRISANE_CLASS __declspec(dllexport)
 #else
 #define BRISANE_API extern "C" __declspec(dllimport)
+#define BRISANE_CLASS __declspec(dllimport)
 #endif
 
 // ---- Messages ----------------------------------------------------------------------
-// Every message the toolkit has for the user goes through one routine, set by the
-// program (which shows it in the shared message box). Without one, messages go to the
-// debugger output.
+// Every message the toolkit has for the user goes through one routine: the shared
+// message box with the exclamation icon, unless the program sets a routine of its own.
 typedef void (*BRISANEMESSAGEPROC)(const char* text);
 
-// Sets the message routine; null restores the debugger output. Set it at start-up,
+// Sets the message routine; null restores the shared message box. Set it at start-up,
 // before other threads use the toolkit.
 BRISANE_API void SetToolkitMessageRoutine(BRISANEMESSAGEPROC routine);
 
@@ -94,3 +95,87 @@ BRISANE_API BOOL PutLong(HANDLE file, DWORD value);
 // Its messages are shown in the shared message box with the exclamation icon.
 #include "../object/CompileBanksObject.h"
 // ---- End of the bank description object --------------------------------------------
+
+// ==== Bank compiler worker =============================================================
+// CWinThreadExtractDLS runs one job at a time on a thread of its own: a ".94k" user bank
+// compiled into a ".94b" (or, with a ".dls" input, a DLS collection extracted into a
+// user bank and compiled). It reports only by messages sent to the caller's windows.
+// Messages for the user go through the toolkit's message routine.
+#include <fw/Objects.h>
+
+class CWinThreadExtractDLS;
+
+// One job, filled by the caller and read by the worker thread. The record and the worker
+// must live until threadId is back to 0; the caller frees both after that.
+typedef struct SXtractDLSParams {
+    UINT failureMessage;    // sent to endWindow when the job failed
+    UINT successMessage;    // sent to endWindow when the job succeeded
+    HWND endWindow;         // end message: wParam = the output path (valid during the send), lParam = 0
+    DWORD optimise;         // 1: share identical tables between the instruments of a page
+    DWORD samples;          // 1: copy the wave data and write "SAMP"
+    DWORD parameters;       // 1: compile the instruments and write "IMAP", "RLOC", "PARA"
+    DWORD blockSizeLimit;   // "PARA" is padded to this many bytes (0: no padding)
+    HWND statusWindow;      // receiver of progress texts
+    UINT statusMessage;     // progress: wParam = the text (valid during the send); a non-zero answer stops the job
+    char inputPath[MAX_PATH];   // ".dls" or ".94k"
+    char outputPath[MAX_PATH];  // the ".94b" to produce
+    CWinThreadExtractDLS* worker;  // the object that runs the job
+    DWORD reserved;         // not interpreted
+    volatile DWORD threadId;  // set when the thread starts, 0 once the job has ended
+} SXtractDLSParams;
+
+class BRISANE_CLASS CWinThreadExtractDLS {
+public:
+    // No file names, no windows; samples and parameters on, no sharing, no block size limit.
+    CWinThreadExtractDLS();
+    ~CWinThreadExtractDLS();
+    CWinThreadExtractDLS(const CWinThreadExtractDLS&) = delete;
+    CWinThreadExtractDLS& operator=(const CWinThreadExtractDLS&) = delete;
+
+    // Starts a thread on ThreadRun with the record (whose worker is set to this object
+    // when null). Stores the thread identifier in the record and returns it; 0 when no
+    // thread could be started.
+    DWORD Run(SXtractDLSParams* params);
+    // The thread procedure: InternalRun of the record's worker.
+    static DWORD WINAPI ThreadRun(LPVOID params);
+    // The job: applies the record, creates "Report.txt" in the working directory (the job
+    // ends without an end message when it cannot), runs the DLS extraction or the compile
+    // by the input's extension, sends the end message, sets the record's threadId to 0.
+    // Returns 0.
+    int InternalRun(SXtractDLSParams* params);
+
+    void SetEndOfCompile(HWND window, UINT successMessage, UINT failureMessage);
+    void SetCompileParams(DWORD optimise, DWORD samples, DWORD parameters);
+    void SetMaxBlockSize(DWORD limit);
+    void SetStatusWindow(HWND window, UINT message);
+    // Also sets the working directory: the input's directory, lower-cased, with its backslash.
+    void SetFileNames(const char* inputPath, const char* outputPath);
+
+    // Sends the status message with the text's address and `param` to the status window
+    // and returns its answer; 0 when there is no such window. Non-zero means stop.
+    LRESULT DisplayMessageAndTestOut(const char* text, DWORD param);
+
+    // Compiles the input ".94k" into the output path: no clipping, the block size limit.
+    // Returns 1 on success, 0 on failure or stop.
+    int Compile94K();
+    // Compiles the open ".94k" `source` (the handle stays the caller's) into `outputPath`;
+    // `clip` cuts waves longer than 0x3FFF0 samples. Returns 1 on success, 0 on failure
+    // or stop.
+    int Convert(HANDLE source, const char* outputPath, BOOL clip, DWORD blockSizeLimit);
+
+    // Removes "94L.tmp", "94i.tmp", "smp.tmp" and "Report.txt" from `directory`.
+    static void ClearFiles(const fw::CString& directory);
+    static void ClearFiles(const char* directory);
+
+    // Resets the job's file names and working directory.
+    void InitXTractBank();
+
+private:
+    struct Job;
+    Job* job_;  // null when it could not be allocated: every job then fails
+    HWND endWindow_;
+    UINT successMessage_;
+    UINT failureMessage_;
+    HWND statusWindow_;
+    UINT statusMessage_;
+};

@@ -24,7 +24,8 @@ namespace toolkit {
 struct WaveReference;
 }
 
-#if defined(_WIN32) && defined(BRISANE_BUILD)
+#if defined(BRISANE_CLASS)
+#elif defined(_WIN32) && defined(BRISANE_BUILD)
 #define BRISANE_CLASS __declspec(dllexport)
 #elif defined(_WIN32)
 #define BRISANE_CLASS __declspec(dllimport)

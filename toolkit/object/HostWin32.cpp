@@ -1,23 +1,20 @@
-// The host of Brisane.dll: messages in the shared message box of Lumora with the
-// exclamation icon, progress sent to the caller's status window, texts from the
-// program's string table.
+// The host of Brisane.dll: messages through the toolkit's one message routine, progress
+// sent to the caller's status window, texts from the program's string table.
 #include <windows.h>
 
 #include <Lumora.h>
 
+#include "ToolkitMessage.h"
 #include "object/ObjectHost.h"
 
 namespace toolkit {
 
 namespace {
 
-// The toolkit's only caller is the bank manager, whose box it shows.
-constexpr UINT kBankManagerId = 1;
-
 class Win32Host : public ObjectHost {
 public:
     void ShowMessage(const std::string& text) override {
-        CustomAfxMessageBox(kBankManagerId, fw::CString(text), MB_OK | MB_ICONEXCLAMATION, 0);
+        brisane::ShowToolkitMessage(text);
     }
 
     bool SendStatus(void* window, std::uint32_t message, const char* text, std::uint32_t param,

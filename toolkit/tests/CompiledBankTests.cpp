@@ -116,6 +116,15 @@ TEST(MakeBinary, ImapKeepsBothEndMarkers) {
     EXPECT_EQ(U32At(b, 18 + 4), 10u);
 }
 
+TEST(MakeBinary, OneBlockUnderTwoProgramsIsMappedTwice) {
+    Fixture f(8, 0);
+    f.parts.samples = false;
+    f.parts.instruments = {{9, 0, 0, 0x0002}, {3, 0, 0, 0x0002}};
+    const Bytes file = f.Make();
+    EXPECT_EQ(Bytes(file.begin() + 26, file.begin() + 42),
+              (Bytes{3, 0, 0, 0, 2, 0, 9, 0, 0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST(MakeBinary, SwitchesChooseTheChunks) {
     Fixture neither(4, 4);
     neither.parts.parameters = false;
@@ -190,6 +199,7 @@ TEST(MakeBinary, RefusesPartsThatBreakTheFormat) {
         {"relocation past P", [](CompiledBankParts& p) { p.relocations = {{100, kRelocParameter, 0}}; }},
         {"odd relocation", [](CompiledBankParts& p) { p.relocations = {{3, kRelocParameter, 0}}; }},
         {"program 200", [](CompiledBankParts& p) { p.instruments = {{200, 0, 0, 0}}; }},
+        {"block outside PARA", [](CompiledBankParts& p) { p.drums = {{0, 0, 1, 0}}; }},
     };
     for (const Case& c : cases) {
         Fixture f(100, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Brisane.h"
+#include "Lumora.h"
 
 namespace {
 
@@ -107,3 +108,23 @@ TEST_F(BrisaneExports, PutChunkNameAndPutLongWriteLittleEndian) {
 }
 
 } // namespace
+
+TEST(BrisaneMessages, WithoutARoutineMessagesGoToTheSharedBoxWithTheExclamationIcon) {
+    constexpr UINT kMessageBoxButton1 = 108, kMessageBoxText = 106;
+    const UINT ok = kMessageBoxButton1;
+    ScriptDialogAnswers(&ok, 1);
+    const std::string list = ",Bad\n";
+    DWORD position = 0;
+    SInpLine line;
+    inpget(list.data(), static_cast<DWORD>(list.size()), &position, &line);
+    LUMORA_SHOWN_DIALOG shown = {};
+    const bool one = GetShownDialogCount() == 1 && GetShownDialog(0, &shown);
+    ScriptDialogAnswers(nullptr, 0);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(shown.style, UINT(MB_OK | MB_ICONEXCLAMATION));
+    std::string text;
+    for (UINT i = 0; i < shown.controlCount; ++i)
+        if (shown.controls[i].id == kMessageBoxText)
+            text = shown.controls[i].text;
+    EXPECT_EQ(text, "error in .inp");
+}

@@ -1,6 +1,7 @@
 // cardctl.exe: looks into a running virtual card and injects faults.
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
-//           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop
+//           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
+//           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
@@ -9,15 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "BankReport.h"
 #include "CardClient.h"
 #include "CardReport.h"
+#include "RegisterClient.h"
 #include "core/MemoryMap.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
-    "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop\n";
+    "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
+    "               | config 0|1 | busy PORTS | programs\n";
 
 std::string PipeName() {
     char name[MAX_PATH];
@@ -56,19 +60,33 @@ int Run(std::vector<std::string> args) {
     const bool known = (command == "map" && count == 0) || (command == "dump" && count == 2) ||
                        (command == "poke" && count >= 2) || (command == "journal" && count <= 1) ||
                        (command == "fail" && count >= 2 && count <= 4) ||
-                       ((command == "reset" || command == "state" || command == "stop") && count == 0);
+                       ((command == "reset" || command == "state" || command == "stop" || command == "banks") &&
+                        count == 0) ||
+                       ((command == "config" || command == "busy") && count == 1) ||
+                       (command == "programs" && count == 0);
     if (!known) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     card::CCardClient client;
-    if (!client.Open(pipe)) {
+    card::CRegisterClient programs;
+    const bool aboutPrograms = command == "config" || command == "busy" || command == "programs";
+    if (!(aboutPrograms ? programs.Open(pipe) : client.Open(pipe))) {
         std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
         return 1;
     }
     uint32_t status = 0;
     std::string report;
-    if (command == "map" || command == "dump") {
+    if (command == "config") {
+        status = n[0] > 1 ? pendrel::kErrorInvalidParameter
+                          : programs.SetConfiguration(static_cast<card::Configuration>(n[0]));
+    } else if (command == "busy") {
+        status = n[0] > 3 ? pendrel::kErrorInvalidParameter : programs.SetBusyPorts(static_cast<uint8_t>(n[0]));
+    } else if (command == "programs") {
+        card::RegisterSnapshot snapshot;
+        status = programs.State(snapshot);
+        report = status ? "" : card::FormatRegisterSnapshot(snapshot);
+    } else if (command == "map" || command == "dump") {
         card::CardSnapshot snapshot;
         std::vector<uint16_t> words;
         if (command == "map") {
@@ -94,6 +112,14 @@ int Run(std::vector<std::string> args) {
         status = client.FailNext(n[0], n[1], count > 2 ? n[2] : 0, count > 3 ? n[3] : 0);
     } else if (command == "reset") {
         status = client.Reset();
+    } else if (command == "banks") {
+        card::CardSnapshot snapshot;
+        status = client.State(snapshot);
+        const auto peek = [&](uint32_t address, uint32_t words, std::vector<uint16_t>& out) {
+            return (status = client.Peek(address, words, out)) == 0;
+        };
+        if (!status && !cardctl::FormatBanks(snapshot.mapAddress, peek, report) && !status)
+            status = pendrel::kErrorInvalidData;
     } else if (command == "state") {
         card::CardSnapshot snapshot;
         status = client.State(snapshot);

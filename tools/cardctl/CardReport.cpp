@@ -75,15 +75,18 @@ std::string FormatMap(const std::vector<uint16_t>& words) {
     if (end == kMapEntries)
         text += "no end marker\n";
     const BankTable banks = BankTableFromWords(words.data() + kMapWords);
-    for (size_t s = 0; s < kBankSlots; ++s) {
-        std::string name;
-        for (uint32_t half : {banks[s].nameLow, banks[s].nameHigh})
-            for (int b = 0; b < 4; ++b)
-                if (const uint32_t c = half >> (8 * b) & 0xFF)
-                    name += Printable(c);
-        text += Printf("slot %u  %-8s  priority %u\n", static_cast<unsigned>(s), name.empty() ? "-" : name.c_str(), banks[s].priority);
-    }
+    for (size_t s = 0; s < kBankSlots; ++s)
+        text += Printf("slot %u  %-8s  priority %u\n", static_cast<unsigned>(s), SlotName(banks[s]).c_str(), banks[s].priority);
     return text;
+}
+
+std::string SlotName(const BankSlot& slot) {
+    std::string name;
+    for (uint32_t half : {slot.nameLow, slot.nameHigh})
+        for (int b = 0; b < 4; ++b)
+            if (const uint32_t c = half >> (8 * b) & 0xFF)
+                name += Printable(c);
+    return name.empty() ? "-" : name;
 }
 
 std::string FormatDump(uint32_t address, const std::vector<uint16_t>& words) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../../../emulator/tests/BankFixture.h"
 #include "CardServer.h"
 #include "core/DeviceRequests.h"
 
@@ -99,6 +100,35 @@ TEST_F(CardCtl, ResetsAndStopsTheCard) {
     EXPECT_NE(out.find("pages 4, map at 0x001000"), std::string::npos) << out;
     ASSERT_EQ(Run("stop", out), 0u) << out;
     EXPECT_EQ(WaitForSingleObject(server_.StopRequested(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(CardCtl, SetsTheProgramRegistersConfigurationAndBusyPorts) {
+    std::string out;
+    ASSERT_EQ(Run("programs", out), 0u) << out;
+    EXPECT_NE(out.find("configuration: multimedia"), std::string::npos) << out;
+    EXPECT_NE(out.find("busy ports: none"), std::string::npos) << out;
+    ASSERT_EQ(Run("config 1", out), 0u) << out;
+    ASSERT_EQ(Run("busy 2", out), 0u) << out;
+    ASSERT_EQ(Run("programs", out), 0u) << out;
+    EXPECT_NE(out.find("configuration: Octavo"), std::string::npos) << out;
+    EXPECT_NE(out.find("busy ports: recording"), std::string::npos) << out;
+    EXPECT_EQ(Run("config 2", out), 1u) << out;
+    EXPECT_EQ(Run("busy 4", out), 1u) << out;
+    EXPECT_EQ(Run("busy", out), 2u) << out;
+}
+
+TEST_F(CardCtl, ShowsTheBankSlotsAndTheirPrograms) {
+    const fixture::TempBankFile bank("quadrel-cardctl-" + std::to_string(GetCurrentProcessId()) + ".94b",
+                                     fixture::SmallBank("STRINGS", 7, {{48, 0}}));
+    std::string error;
+    ASSERT_EQ(card_.LoadBank(bank.WidePath(), &error), 0) << error;
+
+    std::string out;
+    ASSERT_EQ(Run("banks", out), 0u) << out;
+    EXPECT_NE(out.find("slot 0  STRINGS   priority 7"), std::string::npos) << out;
+    EXPECT_NE(out.find("  block 0x0010 at 0x003040, 0x000010 words"), std::string::npos) << out;
+    EXPECT_NE(out.find("program   48 variation   0  main   slot 0  bank 0x00  value 0x3040"), std::string::npos) << out;
+    EXPECT_EQ(Run("banks 1", out), 2u);
 }
 
 TEST_F(CardCtl, RefusesBadCommandLinesAndMissingCards) {

@@ -1,0 +1,83 @@
+// The bank slots on the card: capabilities, unloading and priorities. The rules live in
+// core/BankSlots; this reads the card's tables, applies them and writes the tables back.
+#include <windows.h>
+
+#include <vector>
+
+#include "CardMap.h"
+#include "Pendrel.h"
+#include "core/BankSlots.h"
+#include "core/DeviceRequests.h"
+
+using namespace pendrel;
+
+static_assert(sizeof(SBankRecord) == kBankRecordBytes, "bank record layout");
+static_assert(sizeof(SBankCaps) == kBankCapsBytes, "capabilities record layout");
+
+namespace {
+
+// The map, the bank table and the MIDI mapping table's words as read from the card.
+struct BankImage {
+    MapImage image;
+    BankTable banks{};
+    MidiMapPlace place;
+    std::vector<WORD> table;
+};
+
+// Reads the map and the MIDI mapping table: `withExtension` adds the extension's words.
+bool ReadBankImage(BankImage& b, bool withExtension) {
+    if (!ReadMap(b.image) || !LocateMidiMap(b.image.map, b.image.address, b.place))
+        return false;
+    b.banks = BankTableFromWords(b.image.words + kMapWords);
+    const uint64_t words = uint64_t(b.place.words) + (withExtension ? b.place.extensionWords : 0);
+    // One transfer: a table that does not fit one cannot be read.
+    if (words == 0 || words > kMaxBlockWords)
+        return false;
+    b.table.assign(static_cast<size_t>(words), 0);
+    return memRead(b.table.data(), b.place.address, static_cast<WORD>(words)) == 0;
+}
+
+bool WriteTable(const BankImage& b) {
+    return memWrite(b.table.data(), b.place.address, b.table[0]) == 0;
+}
+
+} // namespace
+
+PENDREL_API WORD bankGetCaps(SBankCaps* caps) {
+    if (!caps)
+        return 1;
+    uint8_t* record = reinterpret_cast<uint8_t*>(caps);
+    MapImage image;
+    if (!ReadMap(image)) {
+        FillFailedBankCaps(record);
+        return 1;
+    }
+    FillBankCaps(image.map, BankTableFromWords(image.words + kMapWords), record);
+    return 0;
+}
+
+PENDREL_API WORD bankUnload(WORD slot) {
+    if (slot >= kBankSlots && slot != kAllSlots)
+        return 1;
+    try {
+        BankImage b;
+        if (!ReadBankImage(b, true) || !UnloadBanks(slot, b.image.address, b.place.address, b.image.map, b.banks, b.table))
+            return 1;
+        return WriteTable(b) && WriteMap(b.image) && WriteBankTable(b.image.address, b.banks) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+PENDREL_API WORD bankSetPriority(WORD slot, WORD priority) {
+    if (slot >= kBankSlots || priority > kMaxPriority)
+        return 1;
+    try {
+        BankImage b;
+        if (!ReadBankImage(b, false) || !SetBankPriority(slot, priority, b.place.address, b.banks, b.table))
+            return 1;
+        return WriteTable(b) && WriteBankTable(b.image.address, b.banks) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}

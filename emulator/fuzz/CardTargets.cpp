@@ -1,0 +1,144 @@
+#include "CardTargets.h"
+
+#include <cstdlib>
+
+#include "BankFixture.h"
+#include "core/BankPlacement.h"
+#include "core/BankSlots.h"
+#include "core/ByteOrder.h"
+#include "core/CardMemory.h"
+
+namespace card::fuzz {
+
+using namespace pendrel;
+
+namespace {
+
+constexpr uint32_t kFuzzPages = 1;
+
+void Check(bool promise) {
+    if (!promise)
+        std::abort();
+}
+
+std::vector<uint16_t> Words(const CardMemory& memory, uint32_t address, uint32_t count) {
+    std::vector<uint16_t> words(count);
+    Check(memory.Read(address, count, words.data()));
+    return words;
+}
+
+// Pendrel's view of the card after a placement: the table reads, its extension starts
+// right after it, the caps count the loaded slots, and unloading every slot gives back
+// the initial map.
+void CheckPendrelView(const CardMemory& memory, const std::vector<uint16_t>& initialMap) {
+    const std::vector<uint16_t> head = Words(memory, kMapAddress, kMapWords + kBankTableWords);
+    MemoryMap map = MemoryMap::FromWords(head.data());
+    BankTable banks = BankTableFromWords(head.data() + kMapWords);
+    MidiMapPlace place;
+    Check(LocateMidiMap(map, kMapAddress, place));
+    std::vector<uint16_t> table = Words(memory, place.address, place.words + place.extensionWords);
+    MidiMapLists lists;
+    Check(ParseMidiMap(table.data(), table.size(), place.address, lists));
+    Check(table[0] == place.words);
+    uint8_t caps[kBankCapsBytes];
+    FillBankCaps(map, banks, caps);
+    uint32_t loaded = 0;
+    for (const BankSlot& slot : banks)
+        loaded += SlotIsLoaded(slot) ? 1 : 0;
+    Check(ReadU32(caps + 8) == loaded);
+    Check(UnloadBanks(kAllSlots, kMapAddress, place.address, map, banks, table));
+    std::vector<uint16_t> mapWords(kMapWords);
+    map.ToWords(mapWords.data());
+    Check(mapWords == initialMap);
+    Check(table[0] == kEmptyMidiMapWords);
+}
+
+} // namespace
+
+bool CardBank(const std::uint8_t* data, std::size_t size) {
+    CardMemory memory(kFuzzPages);
+    const std::vector<uint16_t> initialMap = Words(memory, kMapAddress, kMapWords);
+    bool placed = false;
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<uint16_t> before = Words(memory, 0, memory.Size());
+        std::string error;
+        const uint16_t answer = PlaceBank(memory, kMapAddress, data, size, "fuzz.94b", error);
+        if (answer > 7) {
+            Check(answer >= kBankFileUnreadable && answer <= kBankCardTablesBad && !error.empty());
+            Check(Words(memory, 0, memory.Size()) == before);
+            continue;
+        }
+        Check(answer == round || placed);
+        placed = true;
+        CheckPendrelView(memory, initialMap);
+    }
+    return placed;
+}
+
+bool MidiMapTable(const std::uint8_t* data, std::size_t size) {
+    constexpr uint32_t kAddress = kMidiMapAddress;
+    std::vector<uint16_t> words(size / 2);
+    WordsFromBytes(data, words.size(), words.data());
+    MidiMapLists lists;
+    if (!ParseMidiMap(words.data(), words.size(), kAddress, lists))
+        return false;
+    std::vector<uint16_t> rebuilt = words;
+    if (RebuildMidiMap(kAddress, lists, rebuilt)) {
+        MidiMapLists again;
+        Check(ParseMidiMap(rebuilt.data(), rebuilt.size(), kAddress, again));
+        Check(again.instruments == lists.instruments && again.backupInstruments == lists.backupInstruments &&
+              again.drumsets == lists.drumsets && again.backupDrumsets == lists.backupDrumsets);
+    }
+    BankTable banks{};
+    for (size_t s = 0; s < kBankSlots; ++s)
+        banks[s].priority = static_cast<uint16_t>(s * 37 % 128);
+    std::vector<uint16_t> table = words;
+    if (SetBankPriority(static_cast<uint16_t>(size % kBankSlots), static_cast<uint16_t>(size % 128), kAddress, banks, table)) {
+        MidiMapLists after;
+        Check(ParseMidiMap(table.data(), table.size(), kAddress, after));
+        Check(after.instruments.size() == lists.instruments.size() && after.drumsets.size() == lists.drumsets.size());
+    }
+    return true;
+}
+
+const std::vector<Target>& Targets() {
+    static const std::vector<Target> targets = {{"card_bank", CardBank}, {"midi_map", MidiMapTable}};
+    return targets;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds(const std::string& target) {
+    using fixture::BankSpec;
+    using fixture::SmallBank;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds;
+    if (target == "card_bank") {
+        BankSpec drums = SmallBank("DRUMS", 20, {{0, 0}, {1, 3}});
+        drums.drums = {{0, 0, 0, 4}, {8, 0, 0, 6}};
+        BankSpec relocated = SmallBank("RELOC", 5);
+        relocated.parameters[1] = 4;
+        relocated.parameters[4] = 0x10, relocated.parameters[5] = 0;
+        relocated.parameters[8] = 3, relocated.parameters[9] = 0x4000, relocated.parameters[10] = 0;
+        relocated.relocations = {{2, 0, 0}, {8, 3, 0}, {16, 4, 0}};
+        BankSpec samplesOnly = SmallBank("WAVES", 1, {});
+        samplesOnly.withParameters = false;
+        seeds = {{"small.94b", fixture::MakeBank(SmallBank("SMALL", 0))},
+                 {"drums.94b", fixture::MakeBank(drums)},
+                 {"relocated.94b", fixture::MakeBank(relocated)},
+                 {"samples.94b", fixture::MakeBank(samplesOnly)}};
+    } else if (target == "midi_map") {
+        MidiMapLists lists;
+        lists.instruments = {{0, 0, 2, 0x10}, {0, 1, 4, 0x11}, {127, 0, 0, 0x12}};
+        lists.backupInstruments = {{0, 0, 0, 0x20}};
+        lists.drumsets = {{0, 0, 2, 0x30}};
+        lists.backupDrumsets = {{0, 0, 6, 0x31}};
+        const uint16_t spare[kMidiMapSpareWords] = {};
+        for (const auto& [name, l] : {std::pair<const char*, MidiMapLists>{"empty.map", {}}, {"records.map", lists}}) {
+            std::vector<uint8_t> bytes;
+            const std::vector<uint16_t> words = BuildMidiMap(kMidiMapAddress, spare, l);
+            AppendWords(bytes, words.data(), words.size());
+            seeds.push_back({name, bytes});
+        }
+    }
+    return seeds;
+}
+
+} // namespace card::fuzz

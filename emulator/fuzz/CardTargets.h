@@ -1,0 +1,30 @@
+// Fuzz targets of the virtual card's bank loader and of the MIDI mapping table parser,
+// and their seed inputs. Each target returns whether the input was accepted and checks
+// what the code promised; a broken promise aborts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace card::fuzz {
+
+// A ".94b" placed twice into a small card. A refusal leaves memory as it was; what is
+// placed reads back through Pendrel's rules and unloads back to the initial map.
+bool CardBank(const std::uint8_t* data, std::size_t size);
+// Words of a MIDI mapping table: what parses rebuilds and parses again to the same lists,
+// and survives a priority change.
+bool MidiMapTable(const std::uint8_t* data, std::size_t size);
+
+struct Target {
+    const char* name;
+    bool (*run)(const std::uint8_t* data, std::size_t size);
+};
+
+const std::vector<Target>& Targets();
+
+// Valid inputs for the named target, each with a file name.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds(const std::string& target);
+
+} // namespace card::fuzz

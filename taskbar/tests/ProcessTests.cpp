@@ -1,0 +1,225 @@
+// The real QuadrelManager.exe started with its command lines. These tests use the
+// program's fixed settings root, saved before and restored after each test, so CTest
+// runs them alone.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <string>
+#include <vector>
+
+#include "Lumora.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "lumora_res.h"
+
+using taskbar_test::BinaryFolder;
+using taskbar_test::kGuardMilliseconds;
+using taskbar_test::ProbeCommand;
+using taskbar_test::ReadText;
+using taskbar_test::TempFolder;
+using taskbar_test::WaitUntil;
+
+namespace {
+
+const char kBarCaption[] = "Quadrel Series Manager";
+const char kMessageCaption[] = "Quadrel Series Software Manager";
+const std::string kBackupRoot =
+    "SOFTWARE\\Quadrel Tests\\Taskbar-Icon saved-" + std::to_string(GetCurrentProcessId());
+
+bool KeyExists(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Copies the key tree `from` to `to` (replacing it) and removes `from`.
+void MoveKey(const std::string& from, const std::string& to) {
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, to.c_str());
+    HKEY source = nullptr;
+    HKEY target = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SHCopyKeyA(source, nullptr, target, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    RegCloseKey(source);
+    RegCloseKey(target);
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, from.c_str());
+}
+
+struct WindowSearch {
+    DWORD process;
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof(text));
+    if (owner == search->process && std::string(text) == search->caption) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The top-level window of process `id` with the caption, or null.
+HWND FindProcessWindow(DWORD id, const char* caption) {
+    WindowSearch search = {id, caption, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class ManagerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = KeyExists(taskbar::kSettingsRoot);
+        if (saved_)
+            MoveKey(taskbar::kSettingsRoot, kBackupRoot);
+        General("DSP Dll", "Lumora.dll");  // any library that exists will do
+        Put("Menu Entry 00", "Menu String", "Exit");
+        Put("Menu Entry 00", "Menu Command", "Exit");
+    }
+    void TearDown() override {
+        for (PROCESS_INFORMATION& started : started_) {
+            if (WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT) {
+                ADD_FAILURE() << "process " << started.dwProcessId << " was still running";
+                TerminateProcess(started.hProcess, 99);
+                WaitForSingleObject(started.hProcess, kGuardMilliseconds);
+            }
+            CloseHandle(started.hProcess);
+            CloseHandle(started.hThread);
+        }
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, taskbar::kSettingsRoot);
+        if (saved_)
+            MoveKey(kBackupRoot, taskbar::kSettingsRoot);
+    }
+
+    void Put(const char* section, const char* name, const std::string& text) {
+        WriteRegPrivateProfileString(section, name, text.c_str(), taskbar::kSettingsRoot);
+    }
+    void General(const char* name, const std::string& text) { Put(taskbar::kGeneral, name, text); }
+
+    // Starts the taskbar manager with `arguments`; the test ends it or waits for its end.
+    PROCESS_INFORMATION Start(const std::string& arguments) {
+        std::string line = "\"" + BinaryFolder() + "QuadrelManager.exe\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started = {};
+        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &started))
+            << line;
+        started_.push_back(started);
+        return started;
+    }
+
+    // Waits for the end of a started process; its exit code, or -1 when it did not end.
+    static long ExitCode(const PROCESS_INFORMATION& started) {
+        if (WaitForSingleObject(started.hProcess, kGuardMilliseconds) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(started.hProcess, &code);
+        return static_cast<long>(code);
+    }
+
+    static bool Running(const PROCESS_INFORMATION& started) {
+        return WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT;
+    }
+
+    // Starts a first instance and waits until its bar exists.
+    PROCESS_INFORMATION StartFirstInstance(const std::string& arguments = "") {
+        const PROCESS_INFORMATION first = Start(arguments);
+        EXPECT_TRUE(WaitUntil([&] { return FindProcessWindow(first.dwProcessId, kBarCaption) != nullptr; }))
+            << "the first instance did not open its bar";
+        return first;
+    }
+
+    bool saved_ = false;
+    std::vector<PROCESS_INFORMATION> started_;
+};
+
+} // namespace
+
+TEST_F(ManagerProcess, ExitWithoutARunningInstanceEndsAtOnceWithoutLoadingTheLibrary) {
+    // Loading this name would fail with a message box that nobody answers.
+    General("DSP Dll", "NoSuchDspLibrary.dll");
+    EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
+}
+
+TEST_F(ManagerProcess, MissingDspLibraryIsToldAndNoBarOpens) {
+    General("DSP Dll", "NoSuchDspLibrary.dll");
+    const PROCESS_INFORMATION manager = Start("");
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindProcessWindow(manager.dwProcessId, kMessageCaption)) != nullptr; }));
+    char text[2048] = "";
+    GetDlgItemTextA(box, IDC_MESSAGE_TEXT, text, sizeof(text));
+    const std::string shown = text;
+    const std::string start = "Quadrel Series Manager Error 1:Can't load functions from the Dll: ";
+    const std::string end =
+        "Quadrel Series Drivers may not be loaded in memory, the card may not be (well) installed. Please install it "
+        "again or Uninstall Quadrel Series software.";
+    EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
+    ASSERT_GT(shown.size(), start.size() + end.size()) << "no reason given: " << shown;
+    EXPECT_EQ(shown.substr(shown.size() - end.size()), end);
+    EXPECT_EQ(FindProcessWindow(manager.dwProcessId, kBarCaption), nullptr);
+
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_MESSAGE_BUTTON1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDC_MESSAGE_BUTTON1)));
+    EXPECT_EQ(ExitCode(manager), 1);
+}
+
+TEST_F(ManagerProcess, SecondStartEndsAndExitClosesTheRunningInstance) {
+    const PROCESS_INFORMATION first = StartFirstInstance();
+    EXPECT_EQ(ExitCode(Start("")), 0);
+    EXPECT_TRUE(Running(first)) << "a plain second start closed the first instance";
+
+    EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
+    EXPECT_EQ(ExitCode(first), 0);
+}
+
+// The effects console and the bank manager stood in for by the probe program, each
+// recording its command line in a file of its own.
+class BootUp : public ManagerProcess {
+protected:
+    void SetUp() override {
+        ManagerProcess::SetUp();
+        General("Ravelo Path", ProbeCommand(ravelo_));
+        General("Tessaly Path", ProbeCommand(tessaly_));
+    }
+
+    // Waits for both programs and checks that each was started with " /BOOTUP".
+    void ExpectBothStarted() {
+        ASSERT_TRUE(WaitUntil([&] { return !ReadText(ravelo_).empty() && !ReadText(tessaly_).empty(); }));
+        EXPECT_EQ(ReadText(ravelo_), ProbeCommand(ravelo_) + " /BOOTUP\r\n");
+        EXPECT_EQ(ReadText(tessaly_), ProbeCommand(tessaly_) + " /BOOTUP\r\n");
+    }
+
+    TempFolder folder_;
+    const std::string ravelo_ = folder_.File("ravelo.txt");
+    const std::string tessaly_ = folder_.File("tessaly.txt");
+};
+
+TEST_F(BootUp, WithARunningInstanceStartsBothProgramsAndEnds) {
+    const PROCESS_INFORMATION first = StartFirstInstance();
+    EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
+    ExpectBothStarted();
+    EXPECT_TRUE(Running(first));
+
+    EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
+    EXPECT_EQ(ExitCode(first), 0);
+}
+
+TEST_F(BootUp, AsFirstInstanceStartsBothProgramsAndStays) {
+    const PROCESS_INFORMATION first = StartFirstInstance("/BOOTUP");
+    ExpectBothStarted();
+
+    EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
+    EXPECT_EQ(ExitCode(first), 0);
+}

@@ -1,0 +1,346 @@
+#include "dls/Extraction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "dls/Articulation.h"
+#include "dls/VoiceBlock.h"
+#include "dls/WaveFile.h"
+#include "format/Bank94k.h"
+#include "format/Chunk.h"
+
+namespace toolkit::dls {
+
+namespace {
+
+constexpr std::uint8_t kDlsBankFlag = 127;
+constexpr std::size_t kAppendBlock = 0x20000;
+constexpr int kExclusiveGroups = 10;
+
+int Percent(std::size_t done, std::size_t total) {
+    return total == 0 ? 100 : static_cast<int>(done * 100 / total);
+}
+
+std::vector<std::size_t> AllRegions(const Instrument& instrument) {
+    std::vector<std::size_t> all(instrument.regions.size());
+    for (std::size_t r = 0; r < all.size(); ++r)
+        all[r] = r;
+    return all;
+}
+
+bool WriteText(ByteSink& sink, const std::string& text) { return sink.Write(text.data(), text.size()); }
+
+} // namespace
+
+std::vector<DrumKey> SplitDrumKeys(const Instrument& instrument, std::uint8_t lowKey, std::uint8_t highKey) {
+    std::vector<DrumKey> keys;
+    std::map<std::vector<std::size_t>, std::uint8_t> instruments;
+    for (int key = lowKey; key <= highKey; ++key) {
+        DrumKey k;
+        k.key = static_cast<std::uint8_t>(key);
+        for (std::size_t r = 0; r < instrument.regions.size(); ++r) {
+            const Region& region = instrument.regions[r];
+            if (region.keyLow <= key && key <= region.keyHigh) {
+                k.regions.push_back(r);
+                if (k.exclusiveGroup < 0 && region.keyGroup >= 1 && region.keyGroup <= kExclusiveGroups)
+                    k.exclusiveGroup = region.keyGroup - 1;
+            }
+        }
+        if (k.regions.empty()) {
+            k.instrumentKey = keys.empty() ? k.key : keys.back().instrumentKey;
+            keys.push_back(k);
+            continue;
+        }
+        const auto [found, inserted] = instruments.emplace(k.regions, k.key);
+        k.instrumentKey = found->second;
+        k.newInstrument = inserted;
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+struct DlsExtractor::WorkFiles {
+    std::string directory, name, bank, instrumentIndex, waveIndex, list;
+};
+
+DlsExtractor::DlsExtractor(ExtractionHooks hooks) : hooks_(std::move(hooks)) {}
+
+bool DlsExtractor::Stop(const std::string& text, std::uint32_t parameter) {
+    if (!stopped_ && hooks_.progress && hooks_.progress(text, parameter))
+        stopped_ = true;
+    return stopped_;
+}
+
+void DlsExtractor::Message(const std::string& text) { Report(hooks_.messages, text); }
+
+int DlsExtractor::ScanDls(const std::string& dlsPath) {
+    CloseDls();
+    dls_ = std::make_unique<FileSource>();
+    if (!dls_->Open(dlsPath)) {
+        Message(Format("Can't open DLS file %s", dlsPath.c_str()));
+        CloseDls();
+        return kScanCannotOpen;
+    }
+    const int result = ScanCollection(*dls_, collection_, hooks_.messages);
+    if (result != kScanOk)
+        CloseDls();
+    return result;
+}
+
+void DlsExtractor::CloseDls() {
+    dls_.reset();
+    collection_ = Collection{};
+    current_ = Instrument{};
+}
+
+int DlsExtractor::ReadInstrument(std::uint64_t listOffset) {
+    error_.clear();
+    if (dls_ == nullptr) {
+        error_ = "no DLS file";
+        return -1;
+    }
+    return dls::ReadInstrument(*dls_, listOffset, static_cast<std::uint32_t>(collection_.cueWaves.size()), current_,
+                               error_)
+               ? 0
+               : -1;
+}
+
+bool DlsExtractor::WriteInstrumentEntry(ByteSink& instrumentIndex, const std::string& name, std::uint64_t offset) {
+    InstrumentIndexEntry entry;
+    if (!MakeIndexName(name, "94i", entry.name) || offset > 0xFFFFFFFFu) {
+        error_ = Format("bank too large for instrument %s", name.c_str());
+        return false;
+    }
+    // The extraction stores the chunk offset as the check sum too.
+    entry.checkSum = entry.offset = static_cast<std::uint32_t>(offset);
+    Bytes record;
+    PutInsxEntry(record, entry, 0);
+    if (!instrumentIndex.Write(record.data(), record.size())) {
+        error_ = "Error in writing the instrument index";
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::size_t>& regions) {
+    if (Stop("Scanning file..."))
+        return 0;
+    std::vector<VoiceRegion> voices;
+    for (std::size_t r : regions) {
+        if (r >= current_.regions.size()) {
+            error_ = "region out of range";
+            return 0;
+        }
+        const Region& region = current_.regions[r];
+        VoiceRegion voice;
+        voice.region = &region;
+        voice.articulation = RegionArticulation(current_, region);
+        voice.waveNumber = collection_.cueWaves[region.cue];
+        voice.wave = &collection_.waves[voice.waveNumber];
+        voices.push_back(voice);
+    }
+    Bytes file;
+    if (!BuildDlsInstrument(voices, file, error_))
+        return 0;
+    if (!bank.Write(file.data(), file.size())) {
+        error_ = "Error in writing an instrument";
+        return 0;
+    }
+    return static_cast<std::uint32_t>(file.size());
+}
+
+int DlsExtractor::ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instrumentIndex, std::string& lines) {
+    const InstrumentRecord& record = collection_.instruments[index];
+    if (ReadInstrument(record.listOffset) != 0)
+        return -1;
+    lines.clear();
+    for (const DrumKey& key : SplitDrumKeys(current_, record.lowKey, record.highKey)) {
+        const std::string name =
+            Format("d%luk%u", static_cast<unsigned long>(record.program), static_cast<unsigned>(key.instrumentKey));
+        if (key.newInstrument) {
+            const std::uint64_t offset = bank.Written();
+            if (XtractIns(bank, key.regions) == 0 || !WriteInstrumentEntry(instrumentIndex, name, offset))
+                return -1;
+        }
+        lines += key.exclusiveGroup >= 0 ? Format("%s $exc %d\n", name.c_str(), key.exclusiveGroup) : name + "\n";
+    }
+    return 0;
+}
+
+std::uint32_t DlsExtractor::XtractWav(std::size_t index, ByteSink& bank, ByteSink& waveIndex) {
+    const WaveRecord& wave = collection_.waves[index];
+    Bytes file;
+    if (!BuildWaveFile(*dls_, wave, file, error_))
+        return 0;
+    const std::uint64_t offset = bank.Written();
+    if (offset > 0xFFFFFFFFu || file.size() > 0xFFFFFFFFu - 8) {
+        error_ = "bank too large";
+        return 0;
+    }
+    WaveIndexEntry entry = WaveEntry(WaveIndexName(static_cast<std::uint32_t>(index)), wave);
+    entry.offset = static_cast<std::uint32_t>(offset);
+    Bytes record;
+    PutPcmxEntry(record, entry, 0);
+    if (!WriteChunkHeader(bank, ".WAV", static_cast<std::uint32_t>(file.size())) ||
+        !bank.Write(file.data(), file.size()) || !waveIndex.Write(record.data(), record.size())) {
+        error_ = "Error in writing a wave";
+        return 0;
+    }
+    return static_cast<std::uint32_t>(file.size() + kChunkHeaderSize);
+}
+
+bool DlsExtractor::AppendFile(const std::string& sourcePath, ByteSink& destination) {
+    FileSource source;
+    if (!source.Open(sourcePath) ||
+        CopyBytes(source, 0, source.Size(), destination, kAppendBlock) != CopyStatus::Ok) {
+        Message("Error in appending");
+        return false;
+    }
+    return true;
+}
+
+int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outputPath) {
+    stopped_ = false;
+    WorkFiles files;
+    const std::size_t slash = outputPath.find_last_of("\\/");
+    files.directory = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
+    const std::string fileName = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
+    files.name = fileName.substr(0, fileName.rfind('.'));
+    const auto path = [&](const char* extension) {
+        return Format("%s%s.%s", files.directory.c_str(), files.name.c_str(), extension);
+    };
+    files.bank = path("94K");
+    files.instrumentIndex = path("NSX");
+    files.waveIndex = path("CMX");
+    files.list = path("94L");
+    if (ScanDls(dlsPath) != kScanOk)
+        return 0;
+    const bool ok = Extract(files, outputPath);
+    for (const std::string* file : {&files.instrumentIndex, &files.waveIndex, &files.list, &files.bank})
+        std::remove(file->c_str());
+    CloseDls();
+    return ok ? 1 : 0;
+}
+
+bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath) {
+    FileSink bank, instrumentIndex, waveIndex, list;
+    for (const auto& [sink, path] : {std::pair{&bank, &files.bank}, std::pair{&instrumentIndex, &files.instrumentIndex},
+                                     std::pair{&waveIndex, &files.waveIndex}, std::pair{&list, &files.list}})
+        if (!sink->Create(*path)) {
+            Message(Format("Can't create %s", path->c_str()));
+            return false;
+        }
+    Bytes prio;
+    PutPrio(prio, files.name, kDlsBankFlag);
+    if (!bank.Write(prio.data(), prio.size()) ||
+        !WriteText(list, Format("%s %s\n", "$ins", files.directory.c_str()) +
+                             Format("%s %s\n", "$pcm", files.directory.c_str()))) {
+        Message(Format("Error in writing %s", files.bank.c_str()));
+        return false;
+    }
+
+    std::vector<std::size_t> drums, melodic;
+    for (std::size_t i = 0; i < collection_.instruments.size(); ++i)
+        (collection_.instruments[i].IsDrum() ? drums : melodic).push_back(i);
+
+    std::size_t drumSets = 0;
+    std::set<std::uint32_t> drumPrograms;
+    if (Stop("0 Drum Sets extraction"))
+        return false;
+    for (std::size_t k = 0; k < drums.size(); ++k) {
+        const InstrumentRecord& record = collection_.instruments[drums[k]];
+        const unsigned program = record.program, bankNumber = record.BankNumber();
+        if (!drumPrograms.insert(record.program).second) {
+            Message(Format("Drum set pgm %u bank %u: a drum set of that program was extracted already, this one is "
+                           "skipped",
+                           program, bankNumber));
+            continue;
+        }
+        std::string lines;
+        if (ReadDrumset(drums[k], bank, instrumentIndex, lines) != 0) {
+            if (stopped_)
+                return false;
+            Message(Format("extraction of drum set pgm %u bank %u Failed !\n", program, bankNumber) + error_);
+            continue;
+        }
+        ++drumSets;
+        if (!WriteText(list, Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
+                                    static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
+                                 lines + "$end\n")) {
+            Message(Format("Error in writing %s", files.list.c_str()));
+            return false;
+        }
+        if (Stop(Format("%u Drum Sets extracted...", static_cast<unsigned>(drumSets))) ||
+            Stop(Format("Extracting drumsets:\t%d %%\n", Percent(k + 1, drums.size()))))
+            return false;
+    }
+
+    std::size_t instruments = 0;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> programs;
+    if (Stop("0 Instruments Extraction") || Stop(Format("Extracting Instruments:\t%d %%\n", 0)))
+        return false;
+    for (std::size_t k = 0; k < melodic.size(); ++k) {
+        const InstrumentRecord& record = collection_.instruments[melodic[k]];
+        const unsigned program = record.program, bankNumber = record.BankNumber();
+        if (!programs.emplace(record.program, record.BankNumber()).second) {
+            Message(Format("Instrument pgm %u bank %u: that program was extracted already, this one is skipped",
+                           program, bankNumber));
+            continue;
+        }
+        const std::string name = Format("p%ub%u", program, bankNumber);
+        const std::uint64_t offset = bank.Written();
+        if (ReadInstrument(record.listOffset) != 0 ||
+            XtractIns(bank, AllRegions(current_)) == 0 ||
+            !WriteInstrumentEntry(instrumentIndex, name, offset)) {
+            if (stopped_)
+                return false;
+            Message(Format("extraction of pgm %u bank %u Failed !\n", program, bankNumber) + error_);
+            continue;
+        }
+        ++instruments;
+        if (!WriteText(list, Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber))) {
+            Message(Format("Error in writing %s", files.list.c_str()));
+            return false;
+        }
+        if (Stop(Format("%u Instruments Extracted...", static_cast<unsigned>(instruments))) ||
+            Stop(Format("Extracting instruments:\t%d %%\n", Percent(k + 1, melodic.size()))))
+            return false;
+    }
+    if (instruments == 0 && drumSets == 0) {
+        Message(Format("The DLS collection %s holds no instrument that could be extracted", dls_->Name().c_str()));
+        return false;
+    }
+
+    if (Stop("Samples extraction") || Stop(Format("Extracting waves:\t%d %%\n", 0)))
+        return false;
+    std::size_t waves = 0;
+    for (std::size_t i = 0; i < collection_.waves.size(); ++i) {
+        if (XtractWav(i, bank, waveIndex) == 0) {
+            Message(Format("extraction of sample wav%lu.WAV  Failed !\n", static_cast<unsigned long>(i)) + error_);
+            continue;
+        }
+        ++waves;
+        if (Stop(Format("Extracting waves:\t%d %%\n", Percent(i + 1, collection_.waves.size()))))
+            return false;
+    }
+    if (Stop(Format("%u Samples extracted...", static_cast<unsigned>(waves))))
+        return false;
+
+    const std::uint64_t insx = instrumentIndex.Written(), pcmx = waveIndex.Written(), listSize = list.Written();
+    if (!instrumentIndex.Close() || !waveIndex.Close() || !list.Close() ||
+        !WriteChunkHeader(bank, "INSX", static_cast<std::uint32_t>(insx)) ||
+        !AppendFile(files.instrumentIndex, bank) ||
+        !WriteChunkHeader(bank, "PCMX", static_cast<std::uint32_t>(pcmx)) || !AppendFile(files.waveIndex, bank) ||
+        !WriteChunkHeader(bank, ".94L", static_cast<std::uint32_t>(listSize)) || !AppendFile(files.list, bank) ||
+        !bank.Close()) {
+        Message(Format("Error in writing %s", files.bank.c_str()));
+        return false;
+    }
+    if (Stop("Compiling"))
+        return false;
+    return hooks_.compile && hooks_.compile(files.bank, outputPath, instruments + drumSets);
+}
+
+} // namespace toolkit::dls

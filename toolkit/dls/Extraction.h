@@ -1,0 +1,98 @@
+// The DLS extraction: a DLS collection becomes a user bank file (".94K") beside the
+// output, with one ".94I" instrument per melodic instrument and per drum key, one ".WAV"
+// per pool wave and the instrument list, which the compiler then turns into the ".94b".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dls/DlsCollection.h"
+#include "format/ByteStream.h"
+#include "format/Message.h"
+
+namespace toolkit::dls {
+
+struct ExtractionHooks {
+    // Progress text and its parameter; true asks the extraction to stop.
+    std::function<bool(const std::string& text, std::uint32_t parameter)> progress;
+    // Messages for the user (failures).
+    MessageSink messages;
+    // Compiles the bank file into the output, clipping long waves, with no block size
+    // limit; `instruments` (instruments and drum sets extracted) paces its progress.
+    // True on success.
+    std::function<bool(const std::string& bankPath, const std::string& outputPath, std::size_t instruments)> compile;
+};
+
+// One key instrument of a drum set: the regions that sound on its keys.
+struct DrumKey {
+    std::uint8_t key = 0;           // the key the line is for
+    std::uint8_t instrumentKey = 0; // the key its instrument is named after ("d%dk%d")
+    bool newInstrument = false;     // first key of that instrument
+    std::vector<std::size_t> regions;
+    int exclusiveGroup = -1;        // 0..9, -1 for none
+};
+
+// Splits a drum instrument into its keys from `lowKey` to `highKey`. A key takes every
+// region that covers it; neighbouring keys with the same regions share one instrument.
+// A key no region covers reuses the instrument of the key below, whose splits do not
+// reach it, so it stays silent. DLS key groups 1..10 become exclusive groups 0..9.
+std::vector<DrumKey> SplitDrumKeys(const Instrument& instrument, std::uint8_t lowKey, std::uint8_t highKey);
+
+class DlsExtractor {
+public:
+    explicit DlsExtractor(ExtractionHooks hooks);
+
+    // Reads the collection's tables; 0, or a negative ScanResult after a message.
+    int ScanDls(const std::string& dlsPath);
+
+    // Extracts the collection at `dlsPath` and compiles it into `outputPath`. Returns 1
+    // when the compile succeeded, 0 on a failure or a stop request. The working files are
+    // removed on every path.
+    int Xtractbank(const std::string& dlsPath, const std::string& outputPath);
+
+    // Reads the instrument at `listOffset` into the current instrument; 0 on success, -1
+    // after a failure (the reason in LastError).
+    int ReadInstrument(std::uint64_t listOffset);
+
+    // Writes the key instruments of drum instrument `index`: their ".94I" chunks to the
+    // bank, their index entries, and the set's key lines into `lines`. 0 on success, -1
+    // on a failure (LastError) or a stop (Stopped).
+    int ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instrumentIndex, std::string& lines);
+
+    // Writes one ".94I" chunk of the current instrument's regions `regions` at the end
+    // of the bank; returns the bytes written, 0 when stopped or failed.
+    std::uint32_t XtractIns(ByteSink& bank, const std::vector<std::size_t>& regions);
+
+    // Appends pool wave `index` as a ".WAV" chunk and its wave index entry; returns the
+    // bytes written, 0 on failure.
+    std::uint32_t XtractWav(std::size_t index, ByteSink& bank, ByteSink& waveIndex);
+
+    // Appends the file at `sourcePath` to `destination`; false after "Error in appending".
+    bool AppendFile(const std::string& sourcePath, ByteSink& destination);
+
+    // Frees the collected tables and closes the collection.
+    void CloseDls();
+
+    const Collection& Tables() const { return collection_; }
+    const std::string& LastError() const { return error_; }
+    bool Stopped() const { return stopped_; }
+
+private:
+    struct WorkFiles;
+    bool Stop(const std::string& text, std::uint32_t parameter = 0);
+    void Message(const std::string& text);
+    bool Extract(const WorkFiles& files, const std::string& outputPath);
+    bool WriteInstrumentEntry(ByteSink& instrumentIndex, const std::string& name, std::uint64_t offset);
+
+    ExtractionHooks hooks_;
+    std::unique_ptr<FileSource> dls_;
+    Collection collection_;
+    Instrument current_;
+    std::string error_;
+    bool stopped_ = false;
+};
+
+} // namespace toolkit::dls

@@ -1,0 +1,25 @@
+#include "dls/JobExtraction.h"
+
+#include "dls/Extraction.h"
+
+namespace toolkit::dls {
+
+DlsExtraction JobExtraction() {
+    return [](CompileJob& job) {
+        ExtractionHooks hooks;
+        hooks.messages = job.Output().messages;
+        hooks.progress = [&job](const std::string& text, std::uint32_t) { return !job.Output().Progress(text); };
+        hooks.compile = [&job](const std::string& bankPath, const std::string& outputPath, std::size_t instruments) {
+            FileSource bank;
+            if (!bank.Open(bankPath)) {
+                job.Output().Error(Format("Can't open %s", bankPath.c_str()));
+                return false;
+            }
+            return job.Convert(bank, outputPath, true, 0, instruments);
+        };
+        DlsExtractor extractor(hooks);
+        return extractor.Xtractbank(job.Settings().input, job.Settings().output) == 1;
+    };
+}
+
+} // namespace toolkit::dls

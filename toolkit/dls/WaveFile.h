@@ -1,0 +1,42 @@
+// A DLS pool wave as the bank stores it: a RIFF WAVE with a "fmt " chunk for mono 16-bit
+// data, the "data" chunk (8-bit waves widened) and a 60-byte "smpl" chunk with one loop.
+// A wave without a loop gets 8 zero samples and a loop over its last 8 samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dls/DlsCollection.h"
+#include "format/Bank94k.h"
+#include "format/ByteStream.h"
+
+namespace toolkit::dls {
+
+constexpr std::uint32_t kSilentTail = 8;            // zero samples after an unlooped wave
+constexpr std::uint32_t kSmplChunkSize = 60;
+// Last sample an instrument may use: what the compiler's clipping leaves of a long wave
+// (262,122 = 0x3FFEA). The 0x3FFEF of a full page would make a wave of exactly 0x3FFF0
+// samples, which is not clipped and fits no sample page.
+constexpr std::uint32_t kMaxStoredLast = 262122;
+
+// True when the loop of `info` lies inside a wave of `count` samples.
+bool LoopInside(const SampleInfo& info, std::uint32_t count);
+
+// The samples of the wave in the bank: its own, plus the silent tail when it has no
+// usable loop of its own.
+std::uint32_t StoredLength(const WaveRecord& wave);
+
+// Reads the wave's samples from the DLS file and builds its WAVE file. False, with
+// `error`, when the samples cannot be read.
+bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::string& error);
+
+// The last sample an instrument may play: the wave's length + 7, at most kMaxStoredLast. A looped
+// wave stores no silent tail of its own; the compiler pads it with zeros, so a region
+// that drops the wave's loop still ends on silence.
+std::uint32_t LastPlayable(const WaveRecord& wave);
+
+// The wave's "PCMX" entry (offset left 0): first 0, last LastPlayable, check sum 0, one
+// use, the DLS width.
+WaveIndexEntry WaveEntry(const std::string& indexName, const WaveRecord& wave);
+
+} // namespace toolkit::dls

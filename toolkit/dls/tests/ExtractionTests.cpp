@@ -1,0 +1,314 @@
+// The extraction end to end: DLS collections into ".94K" user banks and, through the
+// compiler, into ".94b" banks that the format reader validates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "compiler/CompileJob.h"
+#include "dls/Extraction.h"
+#include "dls/JobExtraction.h"
+#include "dls/tests/DlsBuilder.h"
+#include "format/Bank94b.h"
+#include "format/Bank94k.h"
+#include "format/Chunk.h"
+#include "format/InstrumentList.h"
+#include "format/Wave.h"
+#include "tests/TestFiles.h"
+
+namespace toolkit::dls {
+namespace {
+
+using testing::BuildDls;
+using testing::SmallCollection;
+using testing::TestCollection;
+using toolkit::testing::ReadFileBytes;
+using toolkit::testing::TempDir;
+using toolkit::testing::WriteFile;
+
+// What one extraction left: its messages, progress texts, the user bank it compiled.
+struct ExtractionRun {
+    std::vector<std::string> messages, progress;
+    Bytes userBank;
+    int result = 0;
+    bool compiled = false;
+};
+
+// Extracts `dls` into dir/out.94b, keeping the ".94K" the compile hook was given; the
+// compile itself is the compiler's when `compile` is set.
+ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile) {
+    WriteFile(dir.File("in.dls"), dls);
+    ExtractionRun run;
+    CompileJob job;
+    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.SetMessages([&run](const std::string& t) { run.messages.push_back(t); });
+    ExtractionHooks hooks;
+    hooks.messages = [&run](const std::string& t) { run.messages.push_back(t); };
+    hooks.progress = [&run](const std::string& t, std::uint32_t) {
+        run.progress.push_back(t);
+        return false;
+    };
+    hooks.compile = [&](const std::string& bank, const std::string& output, std::size_t instruments) {
+        run.userBank = ReadFileBytes(bank);
+        if (!compile)
+            return true;
+        FileSource source;
+        run.compiled = source.Open(bank) && job.Convert(source, output, true, 0, instruments);
+        return run.compiled;
+    };
+    DlsExtractor extractor(hooks);
+    run.result = extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b"));
+    return run;
+}
+
+UserBank ReadBank(const Bytes& data) {
+    MemorySource source(data, "out.94K");
+    UserBank bank;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(ReadUserBank(source, bank, [&](const std::string& t) { messages.push_back(t); }));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    return bank;
+}
+
+std::vector<ListStatement> Statements(const std::string& list) {
+    std::vector<ListStatement> out;
+    std::size_t position = 0;
+    ListStatement statement;
+    while (NextListStatement(list, position, statement, nullptr))
+        out.push_back(statement);
+    return out;
+}
+
+// The wave chunk of PCMX entry `i` as a ".wav" file.
+Bytes WaveFileOf(const Bytes& bank, const WaveIndexEntry& entry) {
+    std::uint32_t length = 0;
+    ReadU32(bank.data(), bank.size(), entry.offset + 4, length);
+    return Bytes(bank.begin() + entry.offset + 8, bank.begin() + entry.offset + 8 + length);
+}
+
+// A RIFF form of another kind.
+Bytes NotDls() { return testing::RiffListBytes("RIFF", "WAVE", {}); }
+
+TEST(DlsExtraction, WritesTheUserBankOfASmallCollection) {
+    TempDir dir;
+    const ExtractionRun run = Extract(dir, BuildDls(SmallCollection(false)), false);
+    ASSERT_EQ(run.result, 1) << (run.messages.empty() ? "" : run.messages[0]);
+    EXPECT_TRUE(run.messages.empty());
+    const UserBank bank = ReadBank(run.userBank);
+    EXPECT_EQ(bank.name, "out     ");
+    EXPECT_EQ(bank.flag, 127);
+    // The drum set's two keys 36 and 38 make two key instruments; key 37 reuses 36's.
+    ASSERT_EQ(bank.instruments.size(), 3u);
+    EXPECT_EQ(bank.instruments[0].name, "d0k36        94i");
+    EXPECT_EQ(bank.instruments[1].name, "d0k38        94i");
+    EXPECT_EQ(bank.instruments[2].name, "p3b1         94i");
+    for (const InstrumentIndexEntry& e : bank.instruments) {
+        EXPECT_EQ(e.checkSum, e.offset);
+        EXPECT_EQ(std::string(run.userBank.begin() + e.offset, run.userBank.begin() + e.offset + 4), ".94I");
+    }
+    ASSERT_EQ(bank.waves.size(), 2u);
+    EXPECT_EQ(bank.waves[0].name, "wav0         wav");
+    EXPECT_EQ(bank.waves[0].width, 16);
+    EXPECT_EQ(bank.waves[0].last, 107u);
+    EXPECT_EQ(bank.waves[1].width, 8);
+    EXPECT_EQ(bank.waves[1].refCount, 1);
+    // Chunk order: PRIO, instruments, waves, then the three index chunks.
+    std::vector<ChunkHeader> chunks;
+    std::string error;
+    MemorySource source(run.userBank);
+    ASSERT_TRUE(ListChunks(source, chunks, error)) << error;
+    std::vector<std::string> ids;
+    for (const ChunkHeader& c : chunks)
+        ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"PRIO", ".94I", ".94I", ".94I", ".WAV", ".WAV", "INSX", "PCMX", ".94L"}));
+
+    const std::vector<ListStatement> list = Statements(bank.list);
+    ASSERT_EQ(list.size(), 8u);
+    EXPECT_EQ(list[0].keyword, kKeywordIns);
+    EXPECT_EQ(list[0].name, WorkDirectoryOf(dir.File("x")));
+    EXPECT_EQ(list[1].keyword, kKeywordPcm);
+    EXPECT_EQ(list[2].name, "drm0b0");
+    EXPECT_EQ(list[2].keyword, kKeywordDrm);
+    EXPECT_EQ(list[2].count, 3);
+    EXPECT_EQ(list[2].numbers[1], 36);
+    EXPECT_EQ(list[2].numbers[2], 38);
+    EXPECT_EQ(list[3].name, "d0k36");
+    EXPECT_EQ(list[3].keyword, kKeywordNone);
+    EXPECT_EQ(list[4].name, "d0k36");
+    EXPECT_EQ(list[5].name, "d0k38");
+    EXPECT_EQ(list[5].keyword, kKeywordExc);
+    EXPECT_EQ(list[5].numbers[0], 0);
+    EXPECT_EQ(list[6].keyword, kKeywordEnd);
+    EXPECT_EQ(list[7].name, "p3b1");
+    EXPECT_EQ(list[7].numbers[0], 3);
+    EXPECT_EQ(list[7].numbers[1], 1);
+    // Every working file is gone.
+    for (const char* ext : {"94K", "NSX", "CMX", "94L"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(std::string("out.") + ext))) << ext;
+    EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "Compiling"), run.progress.end());
+}
+
+TEST(DlsExtraction, EightBitWavesAreWidenedAndUnloopedWavesGetTheirTail) {
+    TempDir dir;
+    const TestCollection tc = SmallCollection(false);
+    const ExtractionRun run = Extract(dir, BuildDls(tc), false);
+    ASSERT_EQ(run.result, 1);
+    const UserBank bank = ReadBank(run.userBank);
+    ASSERT_EQ(bank.waves.size(), 2u);
+    // wav1: 50 unsigned 8-bit samples without a loop.
+    const Bytes file = WaveFileOf(run.userBank, bank.waves[1]);
+    MemorySource source(file, "wav1.wav");
+    WaveData wave;
+    ASSERT_TRUE(ReadWaveFile(source, WaveKind::Wav, "wav1.wav", wave, nullptr));
+    EXPECT_EQ(wave.sampleCount, 50u + 8u);
+    for (std::uint32_t i = 0; i < wave.sampleCount; ++i) {
+        std::uint16_t sample = 0;
+        ReadU16(file.data(), file.size(), wave.SampleOffset(i), sample);
+        const std::uint16_t expected =
+            i < 50 ? static_cast<std::uint16_t>(static_cast<std::uint8_t>(tc.waves[1].samples8[i] - 128) << 8) : 0;
+        ASSERT_EQ(sample, expected) << i;
+    }
+    EXPECT_EQ(bank.waves[1].last, 57u);
+    // The smpl chunk loops over the last 9 samples: length − 9 to length − 1.
+    const std::uint8_t* smpl = FindTag(file.data(), file.size(), "smpl");
+    ASSERT_NE(smpl, nullptr);
+    std::uint32_t length = 0, period = 0, start = 0, end = 0, loops = 0;
+    const std::size_t at = static_cast<std::size_t>(smpl - file.data());
+    ReadU32(file.data(), file.size(), at + 4, length);
+    ReadU32(file.data(), file.size(), at + 16, period);
+    ReadU32(file.data(), file.size(), at + 36, loops);
+    ReadU32(file.data(), file.size(), at + 52, start);
+    ReadU32(file.data(), file.size(), at + 56, end);
+    EXPECT_EQ(length, 60u);
+    EXPECT_EQ(period, 22676u);  // 10^9 / 44,100, rounded
+    EXPECT_EQ(loops, 1u);
+    EXPECT_EQ(start, 58u - 9u);
+    EXPECT_EQ(end, 58u - 1u);
+    // The 16-bit wave has no loop of its own either (the region's is not the wave's).
+    const Bytes first = WaveFileOf(run.userBank, bank.waves[0]);
+    MemorySource firstSource(first);
+    ASSERT_TRUE(ReadWaveFile(firstSource, WaveKind::Wav, "wav0.wav", wave, nullptr));
+    EXPECT_EQ(wave.sampleCount, 108u);
+}
+
+TEST(DlsExtraction, WaveWithItsOwnLoopKeepsItsLength) {
+    TempDir dir;
+    TestCollection tc = SmallCollection(true);
+    tc.waves[0].hasSampleInfo = true;
+    tc.waves[0].sampleInfo.loopCount = 1;
+    tc.waves[0].sampleInfo.loopStart = 20;
+    tc.waves[0].sampleInfo.loopLength = 30;
+    const ExtractionRun run = Extract(dir, BuildDls(tc), false);
+    ASSERT_EQ(run.result, 1);
+    const UserBank bank = ReadBank(run.userBank);
+    const Bytes file = WaveFileOf(run.userBank, bank.waves[0]);
+    MemorySource source(file);
+    WaveData wave;
+    ASSERT_TRUE(ReadWaveFile(source, WaveKind::Wav, "wav0.wav", wave, nullptr));
+    EXPECT_EQ(wave.sampleCount, 100u);
+    const std::size_t at = static_cast<std::size_t>(FindTag(file.data(), file.size(), "smpl") - file.data());
+    std::uint32_t start = 0, end = 0;
+    ReadU32(file.data(), file.size(), at + 52, start);
+    ReadU32(file.data(), file.size(), at + 56, end);
+    EXPECT_EQ(start, 20u);
+    EXPECT_EQ(end, 49u);
+    // The compiler pads the 8 samples an instrument may still read after the wave.
+    EXPECT_EQ(bank.waves[0].last, 107u);
+}
+
+TEST(DlsExtraction, CollectionOfDrumsOnlyCompiles) {
+    TempDir dir;
+    TestCollection tc = SmallCollection(false);
+    tc.instruments.erase(tc.instruments.begin());
+    const ExtractionRun run = Extract(dir, BuildDls(tc), true);
+    ASSERT_EQ(run.result, 1) << (run.messages.empty() ? "" : run.messages[0]);
+    const UserBank bank = ReadBank(run.userBank);
+    for (const ListStatement& s : Statements(bank.list))
+        EXPECT_FALSE(s.named && s.keyword == kKeywordIns) << s.name;
+    const Bytes compiled = ReadFileBytes(dir.File("out.94b"));
+    CompiledBank cb;
+    std::string error;
+    ASSERT_TRUE(ReadCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
+    EXPECT_TRUE(cb.instruments.empty());
+    ASSERT_EQ(cb.drums.size(), 1u);
+    EXPECT_EQ(cb.drums[0].program, 0);
+}
+
+TEST(DlsExtraction, RefusedCollectionsFailTheJobWithAMessage) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    };
+    TestCollection noInstruments = SmallCollection(false);
+    noInstruments.instruments.clear();
+    TestCollection brokenOnly = SmallCollection(false);
+    brokenOnly.instruments.erase(brokenOnly.instruments.begin() + 1);
+    brokenOnly.instruments[0].regions[0].cue = 7;
+    const std::vector<Case> cases = {
+        {"not DLS", NotDls(), "Not a DLS file"},
+        {"no instrument", BuildDls(noInstruments), "holds no instrument"},
+        {"every instrument fails", BuildDls(brokenOnly), "extraction of pgm 3 bank 1 Failed !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ExtractionRun run = Extract(dir, c.file, false);
+        EXPECT_EQ(run.result, 0);
+        EXPECT_TRUE(run.userBank.empty());
+        ASSERT_FALSE(run.messages.empty());
+        EXPECT_NE(run.messages[0].find(c.message), std::string::npos) << run.messages[0];
+        for (const char* ext : {"94K", "NSX", "CMX", "94L"})
+            EXPECT_FALSE(std::filesystem::exists(dir.File(std::string("out.") + ext))) << ext;
+    }
+}
+
+TEST(DlsExtraction, ScanDlsOfAFileThatIsNotDlsIsMinusThree) {
+    TempDir dir;
+    WriteFile(dir.File("x.dls"), NotDls());
+    DlsExtractor extractor({});
+    EXPECT_EQ(extractor.ScanDls(dir.File("x.dls")), kScanNotDls);
+    EXPECT_EQ(extractor.ScanDls(dir.File("missing.dls")), kScanCannotOpen);
+}
+
+TEST(DlsExtraction, SkipsABrokenOrRepeatedInstrumentAndGoesOn) {
+    TempDir dir;
+    TestCollection tc = SmallCollection(false);
+    testing::TestInstrument broken = tc.instruments[0];
+    broken.program = 9;
+    broken.regions[0].cue = 7;
+    tc.instruments.push_back(broken);
+    tc.instruments.push_back(tc.instruments[0]);  // program 3 bank 1 once more
+    const ExtractionRun run = Extract(dir, BuildDls(tc), false);
+    ASSERT_EQ(run.result, 1);
+    ASSERT_EQ(run.messages.size(), 2u);
+    EXPECT_EQ(run.messages[0].rfind("extraction of pgm 9 bank 1 Failed !\n", 0), 0u) << run.messages[0];
+    EXPECT_NE(run.messages[0].find("links to wave 7"), std::string::npos) << run.messages[0];
+    EXPECT_NE(run.messages[1].find("pgm 3 bank 1"), std::string::npos) << run.messages[1];
+    const UserBank bank = ReadBank(run.userBank);
+    EXPECT_EQ(bank.instruments.size(), 3u);
+    std::size_t assignments = 0;
+    for (const ListStatement& s : Statements(bank.list))
+        assignments += s.keyword == kKeywordIns && s.named ? 1 : 0;
+    EXPECT_EQ(assignments, 1u);
+}
+
+TEST(DlsExtraction, StopRequestEndsTheExtraction) {
+    for (const char* at : {"0 Drum Sets extraction", "Scanning file...", "Samples extraction", "Compiling"}) {
+        SCOPED_TRACE(at);
+        TempDir dir;
+        WriteFile(dir.File("in.dls"), BuildDls(SmallCollection(false)));
+        bool compiled = false;
+        ExtractionHooks hooks;
+        hooks.progress = [at](const std::string& t, std::uint32_t) { return t == at; };
+        hooks.compile = [&](const std::string&, const std::string&, std::size_t) { return compiled = true; };
+        DlsExtractor extractor(hooks);
+        EXPECT_EQ(extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b")), 0);
+        EXPECT_FALSE(compiled);
+        EXPECT_TRUE(extractor.Stopped());
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.94K")));
+    }
+}
+
+} // namespace
+} // namespace toolkit::dls

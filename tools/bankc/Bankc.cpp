@@ -1,0 +1,126 @@
+#include "Bankc.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace bankc {
+
+const char* const kUsageText =
+    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] BANK.94k OUTPUT.94b\n";
+
+namespace {
+
+bool ParseLimit(const std::string& text, std::uint32_t& limit) {
+    if (text.empty() || text[0] == '-' || text[0] == '+')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull)
+        return false;
+    limit = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Each progress text replaces the one before on the same line.
+class ProgressLine {
+public:
+    explicit ProgressLine(const Writer& out) : out_(out) {}
+
+    void Show(const std::string& text) {
+        std::string line;
+        for (char c : text)
+            if (c != '\n' && c != '\r')
+                line.push_back(c == '\t' ? ' ' : c);
+        const std::size_t width = line.size();
+        if (line.size() < shown_)
+            line.append(shown_ - line.size(), ' ');
+        shown_ = width;
+        out_("\r" + line);
+        used_ = true;
+    }
+    void End() {
+        if (used_)
+            out_("\n");
+        used_ = false;
+    }
+
+private:
+    const Writer& out_;
+    std::size_t shown_ = 0;
+    bool used_ = false;
+};
+
+std::string ReadReport(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& settings, std::string& error) {
+    settings = toolkit::JobSettings();
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--optimise") {
+            settings.optimise = true;
+        } else if (arg == "--no-samples") {
+            settings.samples = false;
+        } else if (arg == "--no-parameters") {
+            settings.parameters = false;
+        } else if (arg == "--block-size") {
+            if (i + 1 == args.size() || !ParseLimit(args[i + 1], settings.blockSizeLimit)) {
+                error = "--block-size needs a byte count below 4 GB";
+                return false;
+            }
+            ++i;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown switch " + arg;
+            return false;
+        } else {
+            paths.push_back(arg);
+        }
+    }
+    if (paths.size() != 2) {
+        error = "give the bank to compile and the file to write";
+        return false;
+    }
+    settings.input = paths[0];
+    settings.output = paths[1];
+    settings.workDirectory = toolkit::WorkDirectoryOf(settings.input);
+    return true;
+}
+
+int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err) {
+    toolkit::CompileJob job;
+    std::string error;
+    if (!ParseArguments(args, job.Settings(), error)) {
+        err("bankc: " + error + "\n" + kUsageText);
+        return kUsage;
+    }
+    ProgressLine progress(out);
+    job.SetProgress([&progress](const std::string& text) {
+        progress.Show(text);
+        return false;
+    });
+    const toolkit::JobResult result = job.Run();
+    progress.End();
+    const std::string directory = job.Settings().workDirectory;
+    if (result == toolkit::JobResult::NoReport) {
+        err("bankc: cannot write the report in " + (directory.empty() ? std::string("the current folder") : directory) +
+            "\n");
+        return kFailed;
+    }
+    err(ReadReport(directory + "Report.txt"));
+    if (result != toolkit::JobResult::Succeeded)
+        return kFailed;
+    toolkit::CompileJob::ClearFiles(directory);
+    return kCompiled;
+}
+
+} // namespace bankc

@@ -1,0 +1,29 @@
+// bankc: compiles a user bank ".94k" into a compiled bank ".94b" from the command line,
+// for batch builds. Progress goes on one updating line; the job's report follows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compiler/CompileJob.h"
+
+namespace bankc {
+
+constexpr int kCompiled = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+extern const char* const kUsageText;
+
+// Reads the switches (--optimise, --no-samples, --no-parameters, --block-size BYTES)
+// and the two paths. False, with `error`, for anything else.
+bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& settings, std::string& error);
+
+using Writer = std::function<void(const std::string&)>;
+
+// Runs the command line: progress to `out`, the report (or what went wrong) to `err`.
+// Returns kCompiled, kFailed or kUsage. A compile that succeeds leaves no working files.
+int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err);
+
+} // namespace bankc

@@ -1,0 +1,99 @@
+// The command-line compiler: its switches, the progress line, the report on the error
+// stream and the exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BankFixtures.h"
+#include "Bankc.h"
+#include "TestFiles.h"
+
+namespace bankc {
+namespace {
+
+using toolkit::testing::BuildUserBank;
+using toolkit::testing::MakeInstrument;
+using toolkit::testing::MakeWave;
+using toolkit::testing::TempDir;
+using toolkit::testing::WaveFile;
+
+TEST(BankcArguments, SwitchesAndPaths) {
+    toolkit::JobSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"--optimise", "--no-samples", "--block-size", "0x8000", "dir/a.94k", "b.94b"}, settings,
+                               error));
+    EXPECT_TRUE(settings.optimise);
+    EXPECT_FALSE(settings.samples);
+    EXPECT_TRUE(settings.parameters);
+    EXPECT_EQ(settings.blockSizeLimit, 0x8000u);
+    EXPECT_EQ(settings.input, "dir/a.94k");
+    EXPECT_EQ(settings.output, "b.94b");
+    EXPECT_EQ(settings.workDirectory, "dir/");
+    ASSERT_TRUE(ParseArguments({"--no-parameters", "a.94k", "b.94b"}, settings, error));
+    EXPECT_FALSE(settings.parameters);
+    EXPECT_TRUE(settings.samples);
+    EXPECT_FALSE(settings.optimise);
+    EXPECT_EQ(settings.workDirectory, "");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"a.94k"}, {"a.94k", "b.94b", "c"}, {"--fast", "a.94k", "b.94b"},
+        {"--block-size", "a.94k", "b.94b"}, {"a.94k", "b.94b", "--block-size"}, {"--block-size", "-1", "a", "b"},
+        {"--block-size", "4294967296", "a", "b"},
+    };
+    for (const std::vector<std::string>& args : bad)
+        EXPECT_FALSE(ParseArguments(args, settings, error)) << args.size();
+}
+
+struct Output {
+    std::string out;
+    std::string err;
+    int Run(const std::vector<std::string>& args) {
+        return bankc::Run(
+            args, [this](const std::string& text) { out += text; }, [this](const std::string& text) { err += text; });
+    }
+};
+
+TEST(Bankc, CompilesShowingProgressOnOneLine) {
+    TempDir dir;
+    const WaveFile wave = MakeWave("w", 8, 1);
+    toolkit::testing::WriteFile(dir.File("bank.94k"),
+                                BuildUserBank({MakeInstrument("Kick", {&wave})}, {wave}, "Kick $ins 0\n"));
+    Output output;
+    EXPECT_EQ(output.Run({"--optimise", dir.File("bank.94k"), dir.File("bank.94b")}), kCompiled);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(output.out.rfind("\rCompiling waves: 0 %", 0), 0u);
+    EXPECT_EQ(output.out.find('\n'), output.out.size() - 1);
+    const std::size_t last = output.out.rfind('\r');
+    EXPECT_EQ(output.out.substr(last, 6), "\rReady");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("bank.94b")));
+    for (const char* left : {"94L.tmp", "Report.txt", "map.ini", "pcm.tmp"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+TEST(Bankc, AFailedCompilePrintsTheReport) {
+    TempDir dir;
+    const WaveFile wave = MakeWave("w", 8, 1);
+    toolkit::testing::WriteFile(dir.File("bank.94k"),
+                                BuildUserBank({MakeInstrument("Kick", {&wave})}, {wave}, "Snare $ins 0\n"));
+    Output output;
+    EXPECT_EQ(output.Run({dir.File("bank.94k"), dir.File("bank.94b")}), kFailed);
+    EXPECT_EQ(output.err, "error : instrument isn't in user bank (Snare)\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("map.ini")));
+}
+
+TEST(Bankc, ABadCommandLineShowsTheUsage) {
+    Output output;
+    EXPECT_EQ(output.Run({"--fast"}), kUsage);
+    EXPECT_EQ(output.err, std::string("bankc: unknown switch --fast\n") + kUsageText);
+    EXPECT_EQ(output.out, "");
+}
+
+TEST(Bankc, AMissingFolderIsReported) {
+    TempDir dir;
+    Output output;
+    EXPECT_EQ(output.Run({dir.File("none/bank.94k"), dir.File("bank.94b")}), kFailed);
+    EXPECT_EQ(output.err.rfind("bankc: cannot write the report in ", 0), 0u) << output.err;
+}
+
+} // namespace
+} // namespace bankc
