@@ -28,7 +28,7 @@ CMemoryExplorer::CMemoryExplorer() : CPropertyPage(IDD_MEMORY_EXPLORER) {}
 bool CMemoryExplorer::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
     case UM_DSPCALL:
-        dspCalls_ = static_cast<int>(wParam);
+        dspCalls_.push_back(static_cast<int>(wParam));
         result = 0;
         return true;
     case UM_MEMORYCHANGED:

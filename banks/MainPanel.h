@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <fw/Handles.h>
 #include <fw/PropertySheet.h>
@@ -19,15 +20,15 @@ namespace tessaly {
 class CMemoryExplorer : public fw::CPropertyPage {
 public:
     CMemoryExplorer();
-    // UM_DSPCALL and UM_MEMORYCHANGED received so far (wParam of the last UM_DSPCALL).
-    int DspCalls() const { return dspCalls_; }
+    // The wParam of every UM_DSPCALL received so far, in order; UM_MEMORYCHANGED count.
+    const std::vector<int>& DspCalls() const { return dspCalls_; }
     int MemoryChanges() const { return memoryChanges_; }
 
 protected:
     bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    int dspCalls_ = 0;
+    std::vector<int> dspCalls_;
     int memoryChanges_ = 0;
 };
 

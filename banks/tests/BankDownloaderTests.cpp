@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BankFixture.h"
 #include "BankManagerApp.h"
 #include "CardServer.h"
 #include "LoadDialogs.h"
@@ -16,6 +17,7 @@
 #include "MainPanel.h"
 #include "Messages.h"
 #include "Texts.h"
+#include "DeviceChannel.h"
 #include "tessaly_res.h"
 
 namespace {
@@ -37,7 +39,10 @@ struct Environment : ::testing::Environment {
     }
     void TearDown() override { server.Stop(); }
 };
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+Environment* const g_environment = new Environment;
+const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+
+card::VirtualCard& Card() { return g_environment->card; }
 
 std::string TempFolder() {
     char folder[MAX_PATH];
@@ -84,6 +89,7 @@ protected:
         productKey_ = root_ + "-product";
         SetProductKeyForTests(productKey_.c_str());
         WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey_.c_str());
+        Card().Reset();
         ResetBoxes();
     }
     void TearDown() override {
@@ -99,6 +105,7 @@ protected:
         ASSERT_TRUE(panel_->Create());
         ASSERT_TRUE(panel_->Downloader().IsWindow());
     }
+    fw::CListView Slots() { return fw::CListView(panel_->Downloader().GetDlgItem(IDC_LIST_BANKS)); }
     std::string root_, productKey_;
     tessaly::CDspLibrary dsp_;
     std::unique_ptr<tessaly::CMainPanel> panel_;
@@ -118,30 +125,43 @@ TEST_F(BankManager, RefusedLoadEndsDialog188WithOkAndASlotAbove7) {
 }
 
 TEST_F(BankManager, GuardedLoadNotifiesTheExplorerUnlessSwitchedOff) {
+    // The load is bracketed only while its guard is on; the refresh that follows the
+    // dialog reads the card through the guarded bankGetCaps either way.
     struct Case {
         const char* value;
-        int lastDspCall;
+        std::vector<int> calls;
     };
-    for (const Case c : {Case{"Yes", 2}, Case{"No", 0}}) {
+    for (const Case& c : {Case{"Yes", {1, 2, 1, 2}}, Case{"No", {1, 2}}}) {
         WriteRegPrivateProfileString("APIs Protection", "Bank Load API", c.value, nullptr);
         OpenPanel();
         panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
         panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
         ASSERT_TRUE(panel_->Explorer().IsWindow());
+        const size_t before = panel_->Explorer().DspCalls().size();
         panel_->Downloader().LoadBankFile("c:\\nothing-" + Suffix() + ".94b");
-        EXPECT_EQ(panel_->Explorer().DspCalls(), c.lastDspCall) << c.value;
+        const auto& calls = panel_->Explorer().DspCalls();
+        EXPECT_EQ(std::vector<int>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()), c.calls)
+            << c.value;
         panel_.reset();
     }
 }
 
 TEST_F(BankManager, MissingCapabilitiesLeaveThePageEmpty) {
     OpenPanel();
+    ASSERT_EQ(Slots().GetItemCount(), 8);
+    // The library tries a block read kBlockTries times before it gives up.
+    Card().FailNext(pendrel::kRequestReadBlock, pendrel::kBlockTries, 0);
     ResetBoxes();
     panel_->Downloader().Refresh();
     const auto texts = BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Can't read the card's memory...");
-    EXPECT_EQ(fw::CListView(panel_->Downloader().GetDlgItem(IDC_LIST_BANKS)).GetItemCount(), 0);
+    EXPECT_EQ(Slots().GetItemCount(), 0);
+
+    ResetBoxes();
+    panel_->Downloader().Refresh();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Slots().GetItemCount(), 8);
 }
 
 TEST_F(BankManager, RoutesByKindAndTakesTheHandOffBlock) {
@@ -158,9 +178,11 @@ TEST_F(BankManager, RoutesByKindAndTakesTheHandOffBlock) {
 
 TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
     OpenPanel();
-    const std::string bank = TempFolder() + "dropped-" + Suffix() + ".94b";
+    const fixture::TempBankFile good("dropped-" + Suffix() + ".94b", fixture::SmallBank("DROPBANK", 3));
+    ASSERT_TRUE(good.Written());
+    const std::string missing = TempFolder() + "dropped-missing-" + Suffix() + ".94b";
     const std::string wave = TempFolder() + "dropped-" + Suffix() + ".wav";
-    std::string list = bank + '\0' + wave + '\0' + '\0';
+    std::string list = good.Path() + '\0' + missing + '\0' + wave + '\0' + '\0';
     HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
@@ -168,11 +190,13 @@ TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
     GlobalUnlock(memory);
     ResetBoxes();
     panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-    const auto texts = BoxTexts();
     const std::vector<std::string> expected = {
-        "Can't download " + bank + " soundbank...", "Can't read the card's memory...",
+        "Can't download " + missing + " soundbank...",
         "Memory Manager Error 2: File " + wave + " is not compatible with Quadrel Series sound bank format."};
-    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(BoxTexts(), expected);
+    EXPECT_EQ(Slots().GetItemText(0, 0), "DROPBANK (0)");
+    EXPECT_EQ(Slots().GetItemText(0, 1), "3");
+    EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -");
 }
 
 std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data) {
