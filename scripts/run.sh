@@ -25,10 +25,21 @@ run=build/windows/wine-run.sh
 "$run" regedit /S "$PWD/resources/defaults/quadrel-defaults.reg"
 # The desktop window gets a taskbar, whose notification area holds the taskbar manager's icon.
 "$run" reg add 'HKCU\Software\Wine\Explorer\Desktops\Quadrel' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null
+# The card's default General MIDI / GS bank, made once by the toolkit's own DLS
+# extraction, and named where the driver's media resources keep it.
+bank=build/windows/defaults/GM_GS.94b
+[ -f "$bank" ] || bash scripts/make-default-bank.sh "$bank"
+bank_path="Z:$(cd "$(dirname "$bank")" && pwd)/$(basename "$bank")"
+bank_path=${bank_path//\//\\}
+"$run" reg add 'HKLM\System\CurrentControlSet\control\MediaResources\Ardel' /v Sound /d "$bank_path" /f >/dev/null
 # The virtual card stands in for the card and its driver; every program of the session
-# shares it. It stops with the desktop.
+# shares it, with the default bank in slot 0. It stops with the desktop.
 "$run" build/windows/bin/cardctl.exe state >/dev/null 2>&1 || {
-  "$run" build/windows/bin/VirtualCard.exe /PAGES 64 >/dev/null 2>&1 &
+  "$run" build/windows/bin/VirtualCard.exe /PAGES 64 /BANK "$bank_path" >/dev/null 2>&1 &
+  for _ in $(seq 50); do
+    "$run" build/windows/bin/cardctl.exe state >/dev/null 2>&1 && break
+    sleep 0.2
+  done
 }
 trap '"$run" build/windows/bin/cardctl.exe stop >/dev/null 2>&1' EXIT
 "$run" explorer /desktop=Quadrel,1024x768 "build/windows/bin/$program" "$@"

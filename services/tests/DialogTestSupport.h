@@ -31,7 +31,12 @@ struct Shown {
     }
 };
 
-inline void Script(std::vector<UINT> answers) { ScriptDialogAnswers(answers.data(), static_cast<UINT>(answers.size())); }
+// An empty script still answers every dialog (by closing it); only a null list turns the
+// script off, and an empty vector's data() may be null.
+inline void Script(std::vector<UINT> answers) {
+    static const UINT none = 0;
+    ScriptDialogAnswers(answers.empty() ? &none : answers.data(), static_cast<UINT>(answers.size()));
+}
 
 inline std::vector<Shown> ShownDialogs() {
     std::vector<Shown> shown(GetShownDialogCount());

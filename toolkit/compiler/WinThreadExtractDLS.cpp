@@ -8,6 +8,7 @@
 
 #include "ToolkitMessage.h"
 #include "compiler/CompileJob.h"
+#include "dls/JobExtraction.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ CWinThreadExtractDLS::CWinThreadExtractDLS()
         job_->job.SetMessages(brisane::ShowToolkitMessage);
         job_->job.SetProgress(
             [this](const std::string& text) { return DisplayMessageAndTestOut(text.c_str(), 0) != 0; });
+        job_->job.SetDlsExtraction(toolkit::dls::JobExtraction());
     } catch (...) {
         delete job_;
         job_ = nullptr;

@@ -7,7 +7,8 @@ namespace toolkit::dls {
 DlsExtraction JobExtraction() {
     return [](CompileJob& job) {
         ExtractionHooks hooks;
-        hooks.messages = job.Output().messages;
+        // Shown and written to the job's report, like the compiler's own errors.
+        hooks.messages = job.Output().Errors();
         hooks.progress = [&job](const std::string& text, std::uint32_t) { return !job.Output().Progress(text); };
         hooks.compile = [&job](const std::string& bankPath, const std::string& outputPath, std::size_t instruments) {
             FileSource bank;

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "dls/JobExtraction.h"
+
 namespace bankc {
 
 const char* const kUsageText =
-    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] BANK.94k OUTPUT.94b\n";
+    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] BANK.94k|COLLECTION.dls OUTPUT.94b\n";
 
 namespace {
 
@@ -103,6 +105,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const Writer& e
         err("bankc: " + error + "\n" + kUsageText);
         return kUsage;
     }
+    job.SetDlsExtraction(toolkit::dls::JobExtraction());
     ProgressLine progress(out);
     job.SetProgress([&progress](const std::string& text) {
         progress.Show(text);

@@ -1,5 +1,7 @@
-// bankc: compiles a user bank ".94k" into a compiled bank ".94b" from the command line,
-// for batch builds. Progress goes on one updating line; the job's report follows.
+// bankc: compiles a user bank ".94k", or extracts and compiles a DLS collection ".dls",
+// into a compiled bank ".94b" from the command line, for batch builds. The input's
+// extension picks the road, as in the worker. Progress goes on one updating line; the
+// job's report follows.
 #pragma once
 
 #include <functional>

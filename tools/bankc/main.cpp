@@ -1,5 +1,5 @@
-// bankc: compiles a user bank into a compiled bank.
-// Usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] BANK.94k OUTPUT.94b
+// bankc: compiles a user bank, or a DLS collection, into a compiled bank.
+// Usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] BANK.94k|COLLECTION.dls OUTPUT.94b
 // Exit code 0 when the bank was compiled, 1 when the compile failed, 2 for a bad command line.
 #include <cstdio>
 #include <string>

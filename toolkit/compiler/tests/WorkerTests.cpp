@@ -5,12 +5,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Brisane.h"
 #include "CompilerTestKit.h"
+
+#ifndef QUADREL_DLS_FIXTURE
+#error QUADREL_DLS_FIXTURE names the real collection
+#endif
 
 namespace toolkit {
 namespace {
@@ -197,6 +202,79 @@ TEST_F(Worker, DirectCallsCompileAndClearFilesRemovesTheLeftovers) {
     CWinThreadExtractDLS::ClearFiles(fw::CString(dir.File("")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("94L.tmp")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("bank.94k")));
+}
+
+// The working files the extraction makes beside the output.
+constexpr const char* kExtractionFiles[] = {"gs.94K", "gs.NSX", "gs.CMX", "gs.94L"};
+
+// Where `text` first appears among the status texts; the count when it never does.
+std::size_t StatusIndex(const Seen& seen, const std::string& text) {
+    return static_cast<std::size_t>(std::find(seen.status.begin(), seen.status.end(), text) - seen.status.begin());
+}
+
+TEST_F(Worker, ADlsCollectionIsExtractedAndCompiled) {
+    TempDir dir;
+    testing::WriteFile(dir.File("gs.dls"), testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    SXtractDLSParams params = Record(dir.File("gs.dls"), dir.File("gs.94b"));
+    RunJob(params);
+    EXPECT_EQ(seen_.end, kSucceeded) << (g_messages.empty() ? "" : g_messages[0]);
+    EXPECT_EQ(seen_.endPath, dir.File("gs.94b"));
+    EXPECT_TRUE(g_messages.empty());
+
+    // The extraction's steps, then the compile's, in order.
+    const std::vector<std::string> steps = {"0 Drum Sets extraction", "1 Drum Sets extracted...",
+                                            "0 Instruments Extraction", "32 Instruments Extracted...",
+                                            "Samples extraction", "48 Samples extracted...",
+                                            "Compiling", "Compiling waves:\t0 %\n"};
+    std::size_t previous = 0;
+    for (const std::string& step : steps) {
+        const std::size_t at = StatusIndex(seen_, step);
+        ASSERT_LT(at, seen_.status.size()) << step;
+        EXPECT_GE(at, previous) << step;
+        previous = at;
+    }
+    ASSERT_FALSE(seen_.status.empty());
+    EXPECT_EQ(seen_.status.back(), "Ready");
+
+    const Bytes file = testing::ReadFileBytes(dir.File("gs.94b"));
+    CompiledBank bank;
+    std::string error;
+    ASSERT_TRUE(ReadCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
+    EXPECT_EQ(bank.name, "gs      ");
+    EXPECT_EQ(bank.flag, 127);
+    EXPECT_EQ(bank.instruments.size(), 32u);
+    EXPECT_EQ(bank.drums.size(), 1u);
+    EXPECT_TRUE(bank.hasSamples);
+    for (const char* left : kExtractionFiles)
+        EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+TEST_F(Worker, AStopDuringTheExtractionEndsTheJobAndRemovesItsFiles) {
+    TempDir dir;
+    testing::WriteFile(dir.File("gs.dls"), testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    seen_.stopAt = "Samples extraction";
+    SXtractDLSParams params = Record(dir.File("gs.dls"), dir.File("gs.94b"));
+    RunJob(params);
+    EXPECT_EQ(seen_.end, kFailed);
+    ASSERT_FALSE(seen_.status.empty());
+    EXPECT_EQ(seen_.status.back(), "Samples extraction");
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("gs.94b")));
+    for (const char* left : kExtractionFiles)
+        EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+TEST_F(Worker, AFileThatIsNotADlsCollectionFailsWithAMessage) {
+    TempDir dir;
+    testing::WriteFile(dir.File("gs.dls"), testing::ToBytes(std::string("RIFF\x04\0\0\0WAVE", 12)));
+    SXtractDLSParams params = Record(dir.File("gs.dls"), dir.File("gs.94b"));
+    RunJob(params);
+    EXPECT_EQ(seen_.end, kFailed);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].rfind("Not a DLS file", 0), 0u) << g_messages[0];
+    const Bytes report = testing::ReadFileBytes(dir.File("Report.txt"));
+    EXPECT_NE(std::string(report.begin(), report.end()).find("Not a DLS file"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("gs.94b")));
 }
 
 } // namespace

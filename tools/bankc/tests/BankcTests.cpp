@@ -1,5 +1,5 @@
 // The command-line compiler: its switches, the progress line, the report on the error
-// stream and the exit codes.
+// stream and the exit codes, for user banks and for the real DLS collection.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,11 @@
 #include "BankFixtures.h"
 #include "Bankc.h"
 #include "TestFiles.h"
+#include "format/Bank94b.h"
+
+#ifndef QUADREL_DLS_FIXTURE
+#error QUADREL_DLS_FIXTURE names the real collection
+#endif
 
 namespace bankc {
 namespace {
@@ -93,6 +98,55 @@ TEST(Bankc, AMissingFolderIsReported) {
     Output output;
     EXPECT_EQ(output.Run({dir.File("none/bank.94k"), dir.File("bank.94b")}), kFailed);
     EXPECT_EQ(output.err.rfind("bankc: cannot write the report in ", 0), 0u) << output.err;
+}
+
+TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    Output output;
+    ASSERT_EQ(output.Run({dir.File("gs.dls"), dir.File("gs.94b")}), kCompiled) << output.err;
+    EXPECT_EQ(output.err, "");
+    // The extraction's steps, then the compile's, each replacing the last on one line.
+    std::size_t previous = 0;
+    for (const char* step : {"\r0 Drum Sets extraction", "\r0 Instruments Extraction", "\rSamples extraction",
+                             "\rCompiling waves: 0 %", "\rReady"}) {
+        const std::size_t at = output.out.find(step);
+        ASSERT_NE(at, std::string::npos) << step;
+        EXPECT_GE(at, previous) << step;
+        previous = at;
+    }
+    EXPECT_EQ(output.out.find('\n'), output.out.size() - 1);
+
+    const toolkit::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
+    toolkit::CompiledBank bank;
+    std::string error;
+    ASSERT_TRUE(toolkit::ReadCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
+    EXPECT_EQ(bank.instruments.size(), 32u);
+    EXPECT_EQ(bank.drums.size(), 1u);
+    EXPECT_EQ(bank.flag, 127);
+    for (const char* left : {"gs.94K", "gs.NSX", "gs.CMX", "gs.94L", "94L.tmp", "Report.txt", "map.ini", "pcm.tmp"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+TEST(Bankc, ADlsInputThatCannotBeConvertedIsReported) {
+    struct Case {
+        const char* name;
+        const char* content;  // null: no file
+        const char* error;    // how the report starts
+    };
+    const Case cases[] = {
+        {"not a RIFF DLS form", "RIFF\x04\0\0\0WAVE", "Not a DLS file"},
+        {"missing file", nullptr, "Can't open DLS file"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.content != nullptr)
+            toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ToBytes(std::string(c.content, 12)));
+        Output output;
+        EXPECT_EQ(output.Run({dir.File("gs.dls"), dir.File("gs.94b")}), kFailed) << c.name;
+        EXPECT_EQ(output.err.rfind(c.error, 0), 0u) << c.name << ": " << output.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("gs.94b"))) << c.name;
+    }
 }
 
 } // namespace
