@@ -4,6 +4,8 @@
 #include <shlwapi.h>
 #include <shlobj.h>
 
+#include <fw/FileDialogScript.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -197,6 +199,130 @@ TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
     EXPECT_EQ(Slots().GetItemText(0, 0), "DROPBANK (0)");
     EXPECT_EQ(Slots().GetItemText(0, 1), "3");
     EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -");
+}
+
+// Answers dialog 187 from inside its modal loop: picks an entry of its drop-down as a
+// user would, and notes what the dialog offered.
+struct PriorityAnswer {
+    int choose = 0;
+    int entries = -1;
+    int preset = -1;
+    bool seen = false;
+};
+PriorityAnswer g_priority;
+
+BOOL CALLBACK AnswerPriorityDialog(HWND window, LPARAM) {
+    char caption[64] = {};
+    GetWindowTextA(window, caption, sizeof(caption));
+    if (std::string(caption) != "Change Priority")
+        return TRUE;
+    const HWND combo = GetDlgItem(window, IDC_COMBO_PRIORITY);
+    g_priority.seen = true;
+    g_priority.entries = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    g_priority.preset = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(g_priority.choose), 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMBO_PRIORITY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return FALSE;
+}
+
+void CALLBACK OnPriorityTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), AnswerPriorityDialog, 0);
+    if (g_priority.seen)
+        KillTimer(nullptr, timer);
+}
+
+// Runs dialog 187 through the page for `row`, picking `choose`.
+PriorityAnswer ChangePriority(tessaly::CMemoryManager& page, int row, int choose) {
+    g_priority = PriorityAnswer();
+    g_priority.choose = choose;
+    fw::CListView(page.GetDlgItem(IDC_LIST_BANKS)).SelectItem(row);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnPriorityTimer);
+    page.SendMessage(WM_COMMAND, ID_BANK_PRIORITY, 0);
+    KillTimer(nullptr, timer);
+    return g_priority;
+}
+
+bool IsGreyed(tessaly::CMemoryManager& page, UINT item) {
+    return (GetMenuState(GetSubMenu(page.MenuBar().GetMenu(), 0), item, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST_F(BankManager, LoadsRemovesReprioritisesAndEmptiesTheCard) {
+    const fixture::TempBankFile first("first-" + Suffix() + ".94b", fixture::SmallBank("FIRSTBNK", 2));
+    const fixture::TempBankFile second("second-" + Suffix() + ".94b", fixture::SmallBank("SECONDBK", 5, {{1, 0}}));
+    ASSERT_TRUE(first.Written() && second.Written());
+    OpenPanel();
+    auto& page = panel_->Downloader();
+    EXPECT_EQ(page.GetDlgItemText(IDC_STATIC_USED), "   0.0 ");
+    EXPECT_EQ(page.GetDlgItemText(IDC_STATIC_PERCENT), "  0 %");
+
+    fw::CFileDialogScript files;
+    files.Choose(first.Path());
+    files.Choose(second.Path());
+    page.SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    page.SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    ASSERT_EQ(files.Requests().size(), 2u);
+    EXPECT_EQ(files.Requests()[0].defaultExt, "94b");
+    EXPECT_EQ(files.Requests()[0].filter,
+              "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||");
+    // The second dialog is preset with the first file, lower-cased.
+    EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(first.Path())), std::string::npos);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Slots().GetItemText(0, 0), "FIRSTBNK (0)");
+    EXPECT_EQ(Slots().GetItemText(0, 1), "2");
+    EXPECT_EQ(Slots().GetItemText(1, 0), "SECONDBK (1)");
+    EXPECT_EQ(Slots().GetItemText(1, 1), "5");
+    EXPECT_EQ(Slots().GetItemText(2, 0), "- Free Slot (2) -");
+    EXPECT_NE(page.GetDlgItemText(IDC_STATIC_USED), "   0.0 ");
+    // The load selects the new bank's row.
+    EXPECT_EQ(Slots().GetSelectedItem(), 1);
+
+    const PriorityAnswer changed = ChangePriority(page, 0, 17);
+    EXPECT_TRUE(changed.seen);
+    EXPECT_EQ(changed.entries, 128);
+    EXPECT_EQ(changed.preset, 2);
+    EXPECT_EQ(Slots().GetItemText(0, 1), "17");
+    // Choosing the preset again ends the dialog as cancelled: nothing is written.
+    const uint32_t before = Card().NextSequence();
+    EXPECT_TRUE(ChangePriority(page, 0, 17).seen);
+    for (const auto& entry : Card().Journal(before))
+        EXPECT_NE(entry.code, pendrel::kRequestWriteBlock);
+    EXPECT_EQ(Slots().GetItemText(0, 1), "17");
+
+    Slots().SelectItem(0);
+    page.SendMessage(WM_COMMAND, ID_BANK_REMOVE, 0);
+    EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -");
+    EXPECT_EQ(Slots().GetItemText(0, 1), "--");
+    EXPECT_EQ(Slots().GetItemText(0, 2), "--- ---");
+    EXPECT_EQ(Slots().GetItemText(1, 0), "SECONDBK (1)");
+    EXPECT_TRUE(IsGreyed(page, ID_BANK_REMOVE));
+    EXPECT_TRUE(IsGreyed(page, ID_BANK_PRIORITY));
+    // No dialog for a free slot.
+    EXPECT_FALSE(ChangePriority(page, 0, 3).seen);
+
+    page.SendMessage(WM_COMMAND, ID_MEMORY_EMPTY, 0);
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(Slots().GetItemText(slot, 0), "- Free Slot (" + std::to_string(slot) + ") -");
+    EXPECT_EQ(page.GetDlgItemText(IDC_STATIC_USED), "   0.0 ");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(BankManager, LoadBankMessageAppliesOnlyPrioritiesUpTo127) {
+    const fixture::TempBankFile bank("message-" + Suffix() + ".94b", fixture::SmallBank("MSGBANK1", 4));
+    ASSERT_TRUE(bank.Written());
+    struct Case {
+        int priority;
+        const char* shown;
+    };
+    for (const Case c : {Case{-1, "4"}, Case{0, "0"}, Case{127, "127"}, Case{128, "4"}, Case{200, "4"}}) {
+        Card().Reset();
+        OpenPanel();
+        panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
+        panel_->Downloader().SendMessage(UM_LOADBANK, reinterpret_cast<WPARAM>(bank.Path().c_str()), c.priority);
+        EXPECT_EQ(panel_->GetActiveIndex(), tessaly::CMainPanel::kDownloaderPage) << c.priority;
+        EXPECT_EQ(Slots().GetItemText(0, 0), "MSGBANK1 (0)") << c.priority;
+        EXPECT_EQ(Slots().GetItemText(0, 1), c.shown) << c.priority;
+        panel_.reset();
+    }
 }
 
 std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data) {
