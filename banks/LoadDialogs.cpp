@@ -15,6 +15,9 @@ namespace {
 
 constexpr UINT_PTR kStartTimer = 2;
 constexpr UINT kStartDelay = 100;
+// Dialog 186 looks this often whether the job's thread ended without its end message.
+constexpr UINT_PTR kJobWatchTimer = 3;
+constexpr UINT kJobWatchPeriod = 100;
 
 std::string ShortPath(const std::string& path) {
     char shortPath[MAX_PATH] = {};
@@ -196,6 +199,87 @@ bool CRmiExtractDialog::WindowProc(UINT message, WPARAM, LPARAM, LRESULT& result
     Finish(message == UM_WORKERDONE ? IDOK : IDCANCEL);
     result = 0;
     return true;
+}
+
+CToolkitProgressDialog::CToolkitProgressDialog(std::string source, std::string target)
+    : CDialog(IDD_TOOLKIT_PROGRESS), source_(std::move(source)), target_(std::move(target)) {}
+
+CToolkitProgressDialog::~CToolkitProgressDialog() {
+    if (!started_)
+        return;
+    // The record and the worker must outlive the job; messages it still sends are answered.
+    while (params_.threadId != 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+BOOL CToolkitProgressDialog::OnInitDialog() {
+    SetDlgItemText(IDC_BUTTON_CANCEL_EXTRACTION, Text(IDS_EXTRACT_CANCEL).c_str());
+    SetDlgItemText(IDC_STATIC_STATUS, Text(IDS_EXTRACT_INITIALISING).c_str());
+    if (source_.size() >= MAX_PATH || target_.size() >= MAX_PATH) {
+        End(IDCANCEL);
+        return TRUE;
+    }
+    params_.failureMessage = UM_DLSFAILED;
+    params_.successMessage = UM_DLSDONE;
+    params_.endWindow = hwnd_;
+    params_.optimise = 0;
+    params_.samples = 1;
+    params_.parameters = 1;
+    params_.blockSizeLimit = 0;
+    params_.statusWindow = hwnd_;
+    params_.statusMessage = UM_DLSPROGRESS;
+    lstrcpynA(params_.inputPath, source_.c_str(), MAX_PATH);
+    lstrcpynA(params_.outputPath, target_.c_str(), MAX_PATH);
+    params_.worker = &worker_;
+    started_ = worker_.Run(&params_) != 0;
+    if (!started_) {
+        End(IDCANCEL);
+        return TRUE;
+    }
+    SetTimer(kJobWatchTimer, kJobWatchPeriod);
+    return TRUE;
+}
+
+void CToolkitProgressDialog::End(INT_PTR result) {
+    ended_ = true;
+    KillTimer(kJobWatchTimer);
+    EndDialog(result);
+}
+
+void CToolkitProgressDialog::OnTimer(UINT_PTR id) {
+    // A job that could not make its report ends without an end message.
+    if (id == kJobWatchTimer && !ended_ && params_.threadId == 0)
+        End(IDCANCEL);
+}
+
+bool CToolkitProgressDialog::OnCommand(UINT id, UINT, HWND) {
+    if (id != IDC_BUTTON_CANCEL_EXTRACTION)
+        return false;
+    cancelRequested_ = 1;
+    return true;
+}
+
+void CToolkitProgressDialog::OnCancel() { cancelRequested_ = 1; }
+
+bool CToolkitProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case UM_DLSPROGRESS:
+        if (!cancelRequested_ && wParam)
+            SetDlgItemText(lParam == 1 ? IDC_STATIC_STATUS2 : IDC_STATIC_STATUS, reinterpret_cast<const char*>(wParam));
+        result = cancelRequested_;
+        return true;
+    case UM_DLSDONE:
+    case UM_DLSFAILED:
+        if (!ended_)
+            End(message == UM_DLSDONE ? IDOK : IDCANCEL);
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace tessaly

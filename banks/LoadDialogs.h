@@ -3,7 +3,10 @@
 // worker 100 ms after the dialog is shown. Closing early (Escape on 188, Cancel on 189)
 // first stops the worker and waits for it, answering the label texts and UM_DSPCALL it
 // sends meanwhile, so no worker outlives the dialog's labels or the caller's files; the
-// RMI worker also stops between two pieces.
+// RMI worker also stops between two pieces. 186 drives the toolkit's compile worker,
+// which stops at its next progress text once cancelling was asked; the dialog closes
+// only on the job's end (or when its thread ended without one) and its object waits
+// for the job's thread, whose record and worker it owns.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +17,7 @@
 #include <fw/Dialog.h>
 #include <fw/WorkerThread.h>
 
+#include "Brisane.h"
 #include "DspLibrary.h"
 #include "core/RmiSplit.h"
 
@@ -97,6 +101,35 @@ private:
     HANDLE midiOutput_;
     std::unique_ptr<CWinThreadExtractRMI> worker_;
     ERmiBank bank_ = ERmiBank::None;
+};
+
+// Dialog 186: a ".dls" extracted (or a ".94k" compiled) into a ".94b" by the toolkit's
+// worker. OK when the job succeeded, Cancel when it failed, was cancelled (the Cancel
+// Extraction button or Escape) or could not start.
+class CToolkitProgressDialog : public fw::CDialog {
+public:
+    CToolkitProgressDialog(std::string source, std::string target);
+    ~CToolkitProgressDialog() override;
+    CToolkitProgressDialog(const CToolkitProgressDialog&) = delete;
+    CToolkitProgressDialog& operator=(const CToolkitProgressDialog&) = delete;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnTimer(UINT_PTR id) override;
+    bool OnCommand(UINT id, UINT code, HWND control) override;
+    void OnCancel() override;
+    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void End(INT_PTR result);
+
+    std::string source_;
+    std::string target_;
+    int cancelRequested_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    SXtractDLSParams params_ = {};
+    CWinThreadExtractDLS worker_;
 };
 
 } // namespace tessaly

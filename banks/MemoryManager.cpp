@@ -20,6 +20,14 @@ constexpr const char* kRmiMidiFile = "tmpMidi.tmp";
 constexpr const char* kRmiBankFile = "tmpBank.tmp";
 constexpr int kImageLoaded = 0, kImageFree = 1, kImageStartup = 2;
 
+std::string TemporaryFile(const char* prefix) {
+    char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder) || !GetTempFileNameA(folder, prefix, 0, file))
+        return std::string();
+    return file;
+}
+
 std::string FullPath(const char* name) {
     char full[MAX_PATH] = {};
     const DWORD length = GetFullPathNameA(name, sizeof(full), full, nullptr);
@@ -182,7 +190,7 @@ void CMemoryManager::OnLoad() {
         LoadBankFile(path);
         break;
     case ELoadRoad::Dls:
-        LoadDls(path);
+        LoadDls(path, path);
         break;
     case ELoadRoad::Rmi:
         LoadRmi(path);
@@ -192,9 +200,25 @@ void CMemoryManager::OnLoad() {
     }
 }
 
-void CMemoryManager::LoadDls(const std::string&) {
-    // The toolkit's extraction worker (dialog 186) is not available in this build.
-    ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
+int CMemoryManager::LoadDls(const std::string& path, const std::string& proposedName) {
+    const std::string bank = TemporaryFile("94b");
+    CToolkitProgressDialog dialog(path, bank);
+    if (bank.empty() || dialog.DoModal(hwnd_) != IDOK) {
+        if (!bank.empty())
+            DeleteFileA(bank.c_str());
+        ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
+        return -1;
+    }
+    const int slot = LoadBankFile(bank);
+    if (ShowMessage(Text(IDS_SAVE_EXTRACTED), MB_YESNO) == IDYES) {
+        fw::CFileDialog save(false, "94b", ExtractedBankName(proposedName).c_str(),
+                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Sound Bank Files (*.94b)|*.94b||", hwnd_);
+        if (save.DoModal() == IDOK &&
+            MoveFileExA(bank.c_str(), save.GetPathName().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+            return slot;
+    }
+    DeleteFileA(bank.c_str());
+    return slot;
 }
 
 void CMemoryManager::LoadRmi(const std::string& path) {
@@ -218,7 +242,19 @@ void CMemoryManager::LoadRmi(const std::string& path) {
         const int slot = LoadBankFile(FullPath(kRmiBankFile));
         rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
     } else if (bank == ERmiBank::DlsCollection) {
-        LoadDls(FullPath(kRmiBankFile));
+        // The toolkit takes its road by the input's extension: the collection goes to a
+        // ".dls" of its own in the temporary folder.
+        const std::string reserved = TemporaryFile("dls");
+        const std::string collection = reserved + ".dls";
+        if (!reserved.empty() && CopyFileA(kRmiBankFile, collection.c_str(), FALSE)) {
+            const int slot = LoadDls(collection, path);
+            rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
+        } else {
+            ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
+        }
+        DeleteFileA(collection.c_str());
+        if (!reserved.empty())
+            DeleteFileA(reserved.c_str());
     }
 }
 

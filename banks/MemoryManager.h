@@ -62,7 +62,9 @@ private:
     void UpdateMenu();
     void OnLoad();
     void LoadRmi(const std::string& path);
-    void LoadDls(const std::string& path);
+    // Extracts a DLS collection into a temporary bank, loads it and offers to keep the
+    // bank under a name made from `proposedName`. The slot, or -1 when nothing was loaded.
+    int LoadDls(const std::string& path, const std::string& proposedName);
     void OnRemove();
     void OnPriority(int slot);
     // Unloads every loaded bank, stopping at the first failure; false when it stopped.

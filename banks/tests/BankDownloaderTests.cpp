@@ -6,7 +6,9 @@
 
 #include <fw/FileDialogScript.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -377,6 +379,160 @@ TEST_F(BankManager, RmiDialogSplitsIntoTheCallersFiles) {
     DeleteFileA(rmi.c_str());
     DeleteFileA(midiPath.c_str());
     DeleteFileA(bankPath.c_str());
+}
+
+#ifndef QUADREL_DLS_FIXTURE
+#error QUADREL_DLS_FIXTURE names the real collection
+#endif
+
+// The shared message box's first and second buttons: Yes and No of a Yes/No box.
+constexpr UINT kYesButton = 108;
+constexpr UINT kNoButton = 105;
+
+// A folder of its own for a job: the toolkit writes its report beside the input.
+class JobFolder {
+public:
+    explicit JobFolder(const std::string& name) : path_(std::filesystem::path(TempFolder()) / (name + "-" + Suffix())) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~JobFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The temporary banks the DLS road makes, to see that none is left behind.
+std::set<std::string> TemporaryBanks() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("94b", 0) == 0 || name.rfind("dls", 0) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+void AnswerMessageBoxes(const std::vector<UINT>& answers) {
+    ScriptDialogAnswers(answers.data(), static_cast<UINT>(answers.size()));
+}
+
+TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
+    struct Case {
+        UINT answer;
+        bool kept;
+    };
+    for (const Case c : {Case{kYesButton, true}, Case{kNoButton, false}}) {
+        Card().Reset();
+        OpenPanel();
+        const JobFolder folder("dls-road");
+        const std::string dls = folder.File("gs.dls");
+        const std::string saved = folder.File("kept.94b");
+        std::filesystem::copy_file(QUADREL_DLS_FIXTURE, dls);
+        const std::set<std::string> before = TemporaryBanks();
+        fw::CFileDialogScript files;
+        files.Choose(dls);
+        files.Choose(saved);
+        AnswerMessageBoxes({c.answer});
+        panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"}) << c.kept;
+        EXPECT_NE(Slots().GetItemText(0, 0), "- Free Slot (0) -") << c.kept;
+        EXPECT_EQ(Slots().GetItemText(0, 1), "127") << c.kept;
+        EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -") << c.kept;
+        EXPECT_EQ(TemporaryBanks(), before) << c.kept;
+        EXPECT_EQ(std::filesystem::exists(saved), c.kept);
+        ASSERT_EQ(files.Requests().size(), c.kept ? 2u : 1u);
+        if (c.kept) {
+            const fw::FileDialogRequest& save = files.Requests()[1];
+            EXPECT_FALSE(save.open);
+            EXPECT_EQ(save.defaultExt, "94b");
+            EXPECT_EQ(save.filter, "Sound Bank Files (*.94b)|*.94b||");
+            EXPECT_NE(save.fileName.find(tessaly::Lower(folder.File("gs.94b"))), std::string::npos) << save.fileName;
+            const auto bytes = ReadFile(saved);
+            toolkit::CompiledBank bank;
+            std::string error;
+            EXPECT_TRUE(toolkit::ReadCompiledBank(bytes.data(), bytes.size(), "kept.94b", bank, error)) << error;
+            EXPECT_EQ(bank.instruments.size(), 32u);
+        }
+        panel_.reset();
+    }
+}
+
+// Clicks control `g_cancelWith` of dialog 186 as soon as it shows.
+UINT g_cancelWith = 0;
+bool g_cancelled = false;
+
+BOOL CALLBACK CancelExtraction(HWND window, LPARAM) {
+    const HWND button = GetDlgItem(window, IDC_BUTTON_CANCEL_EXTRACTION);
+    if (!button)
+        return TRUE;
+    char text[64] = {};
+    GetWindowTextA(button, text, sizeof(text));
+    if (std::string(text) != "Cancel extraction")
+        return TRUE;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(g_cancelWith, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    g_cancelled = true;
+    return FALSE;
+}
+
+void CALLBACK OnCancelTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), CancelExtraction, 0);
+    if (g_cancelled)
+        KillTimer(nullptr, timer);
+}
+
+TEST_F(BankManager, CancelledExtractionLoadsNothing) {
+    OpenPanel();
+    const JobFolder folder("dls-cancel");
+    const std::string dls = folder.File("gs.dls");
+    std::filesystem::copy_file(QUADREL_DLS_FIXTURE, dls);
+    // The Cancel Extraction button, and Escape (the dialog's cancel command).
+    for (UINT control : {UINT(IDC_BUTTON_CANCEL_EXTRACTION), UINT(IDCANCEL)}) {
+        const std::set<std::string> before = TemporaryBanks();
+        fw::CFileDialogScript files;
+        files.Choose(dls);
+        ResetBoxes();
+        g_cancelWith = control;
+        g_cancelled = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, OnCancelTimer);
+        panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(g_cancelled) << control;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"DSL Sound Bank not extracted..."}) << control;
+        EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -") << control;
+        EXPECT_EQ(TemporaryBanks(), before) << control;
+    }
+}
+
+TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
+    OpenPanel();
+    const JobFolder folder("rmi-dls");
+    std::vector<uint8_t> body = {'R', 'M', 'I', 'D'};
+    const auto midi = Chunk("data", std::vector<uint8_t>(300, 0x90));
+    const auto collection = ReadFile(QUADREL_DLS_FIXTURE);
+    body.insert(body.end(), midi.begin(), midi.end());
+    body.insert(body.end(), collection.begin(), collection.end());
+    const std::string rmi = folder.File("song.rmi");
+    WriteFile(rmi, Chunk("RIFF", body));
+    const std::set<std::string> before = TemporaryBanks();
+    fw::CFileDialogScript files;
+    files.Choose(rmi);
+    files.Choose(folder.File("kept.94b"));
+    AnswerMessageBoxes({kYesButton});
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(0, 1), "127");
+    EXPECT_EQ(panel_->Downloader().TemporaryRmiSlot(), 0);
+    EXPECT_EQ(TemporaryBanks(), before);
+    ASSERT_EQ(files.Requests().size(), 2u);
+    EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(folder.File("song.94b"))), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("kept.94b")));
 }
 
 } // namespace
