@@ -36,6 +36,7 @@ CMenuButton::CMenuButton(CPageMenuBar& bar, int position, bool selector, int lim
 std::string CMenuButton::Caption() const { return LimitCaption(MenuText(bar_.GetMenu(), position_), limit_); }
 
 void CMenuButton::Measure(HWND page) {
+    font_ = reinterpret_cast<HFONT>(::SendMessageA(page, WM_GETFONT, 0, 0));
     height_ = TextSize(page, "B").cy + 4;
     int text = TextSize(page, Caption()).cx;
     if (selector_) {
@@ -54,7 +55,6 @@ bool CMenuButton::Create(HWND page, int x, int y, UINT id) {
     if (!RegisterClass(kButtonClass, nullptr, 0) ||
         !CCustomWindow::Create(kButtonClass, "Buttons", WS_CHILD | WS_VISIBLE, 0, x, y, width_, height_, page, id))
         return false;
-    SendMessage(WM_SETFONT, ::SendMessageA(page, WM_GETFONT, 0, 0), FALSE);
     return true;
 }
 
@@ -77,14 +77,14 @@ void CMenuButton::Paint(HDC dc) const {
         DeleteObject(light);
         DeleteObject(dark);
     }
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    HGDIOBJ oldFont = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(pressed ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
     const std::string caption = Caption();
     RECT text = r;
     text.left += pressed ? 6 : 5;
     text.top += pressed ? 3 : 2;
-    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | (selector_ ? DT_CENTER : DT_LEFT));
+    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | (selector_ ? DT_CENTER : DT_LEFT));
     SelectObject(dc, oldFont);
 }
 

@@ -43,6 +43,7 @@ private:
     int limit_;
     int width_ = 0;
     int height_ = 0;
+    HFONT font_ = nullptr;  // the page's font, measured and drawn with
     int state_ = 0;
 };
 

@@ -97,7 +97,7 @@ protected:
         ResetBoxes();
     }
     void TearDown() override {
-        panel_.reset();
+        ClosePanel();
         ScriptDialogAnswers(nullptr, 0);
         SetProductKeyForTests(nullptr);
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
@@ -108,6 +108,13 @@ protected:
         panel_ = std::make_unique<tessaly::CMainPanel>(dsp_, "Tessaly test " + Suffix());
         ASSERT_TRUE(panel_->Create());
         ASSERT_TRUE(panel_->Downloader().IsWindow());
+    }
+    // Closes the window first, as the user does, so the pages' closing handlers run
+    // (the sheet's destructor alone runs none).
+    void ClosePanel() {
+        if (panel_ && panel_->IsWindow())
+            DestroyWindow(panel_->GetSafeHwnd());
+        panel_.reset();
     }
     fw::CListView Slots() { return fw::CListView(panel_->Downloader().GetDlgItem(IDC_LIST_BANKS)); }
     std::string root_, productKey_;
@@ -533,6 +540,10 @@ TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
     ASSERT_EQ(files.Requests().size(), 2u);
     EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(folder.File("song.94b"))), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.File("kept.94b")));
+    // Closing the page takes the temporary RMI bank out of the card and its files away.
+    ClosePanel();
+    EXPECT_FALSE(std::filesystem::exists("tmpBank.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("tmpMidi.tmp"));
 }
 
 } // namespace
