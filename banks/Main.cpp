@@ -1,15 +1,12 @@
-// Tessaly start-up.
+// Tessaly.exe, the bank manager.
 #include <windows.h>
 
-#include <fw/PlaceholderWindow.h>
+#include "BankManagerApp.h"
 
-#include "Lumora.h"
-#include "tessaly_res.h"
+namespace {
+tessaly::CBankManagerApp theApp;
+}
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    SetHInstance(instance);
-    InitAppLanguage();
-    char caption[2048];
-    LoadStringTableW32(caption, IDS_APP_TITLE);
-    return fw::RunPlaceholderWindow(instance, caption);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    return theApp.Run(instance, commandLine, show);
 }

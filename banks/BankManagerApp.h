@@ -1,0 +1,40 @@
+// The bank manager's application object: settings root and language, the DSP library,
+// the toolkit's own binding, the command line, the single instance and its hand-off,
+// the exclusion service, then the main panel run modally.
+#pragma once
+
+#include <windows.h>
+
+#include <fw/Application.h>
+#include <fw/Handles.h>
+#include <fw/SingleInstance.h>
+
+#include "DspLibrary.h"
+#include "core/CommandLine.h"
+
+namespace tessaly {
+
+class CBankManagerApp : public fw::CApplication {
+public:
+    int DoMessageBox(const char* text, UINT style, UINT helpId) override;
+    CDspLibrary& Dsp() { return dsp_; }
+
+protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+private:
+    // Gives the running instance the path and the empty request; true when it was found.
+    bool HandOff(const SStartupRequest& request) const;
+
+    fw::CModule toolkit_;
+    fw::CSingleInstance mutex_;
+    CDspLibrary dsp_;
+    bool registered_ = false;
+};
+
+// Copies a path with its NUL into the named 4096-byte shared block (created zero-filled,
+// or opened as it is) and sends UM_LOADBANK to `window`; false when the block failed.
+bool SendPathThroughBlock(HWND window, const std::string& path, int priority);
+
+} // namespace tessaly

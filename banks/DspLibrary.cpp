@@ -1,0 +1,122 @@
+#include "DspLibrary.h"
+
+#include <vector>
+
+#include "Lumora.h"
+#include "Messages.h"
+
+namespace tessaly {
+
+namespace {
+
+template <typename T>
+void Bind(HMODULE module, T& entry, const char* name) {
+    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+bool CDspLibrary::Load(const std::string& fileName, const SettingReader& settings) {
+    Unload();
+    module_.Attach(LoadLibraryA(fileName.c_str()));
+    if (!module_.IsValid())
+        return false;
+    const HMODULE m = module_.Get();
+    Bind(m, bankLoad_, "bankLoad");
+    Bind(m, bankUnload_, "bankUnload");
+    Bind(m, bankSetPriority_, "bankSetPriority");
+    Bind(m, bankGetCaps_, "bankGetCaps");
+    Bind(m, memRead_, "memRead");
+    Bind(m, memGetMapAddress_, "memGetMapAddress");
+    Bind(m, hwResetArdel_, "HwResetArdel");
+    Bind(m, mpuMessage_, "mpuMessage");
+    Bind(m, mpuMessageAc_, "mpuMessageAc");
+    Bind(m, memLoadFirmware_, "memLoadFirmware");
+    Bind(m, memWrite_, "memWrite");
+    Bind(m, memSetMapAddress_, "memSetMapAddress");
+    Bind(m, upLoad_, "UpLoad");
+    Bind(m, waveSetPitch_, "waveSetPitch");
+    Bind(m, waveSetAuxVolume_, "waveSetAuxVolume");
+    Bind(m, waveSetMainVolume_, "waveSetMainVolume");
+    Bind(m, waveSetBufferSize_, "waveSetBufferSize");
+    protection_.Read(settings);
+    subNames_[0] = Read(settings, setting::kWaveOutSubName);
+    subNames_[1] = Read(settings, setting::kWaveInSubName);
+    subNames_[2] = Read(settings, setting::kMidiOutSubName);
+    subNames_[3] = Read(settings, setting::kMidiInSubName);
+    return true;
+}
+
+void CDspLibrary::Unload() {
+    *this = CDspLibrary();
+}
+
+bool CDspLibrary::PortsFree() const {
+    DWORD outputs = 0, reserved = 0;
+    return TestDSPPorts(fw::CString(subNames_[0]), fw::CString(subNames_[1]), fw::CString(subNames_[2]),
+                        fw::CString(subNames_[3]), TRUE, &outputs, &reserved, 1) != FALSE;
+}
+
+template <typename Call>
+WORD CDspLibrary::Guarded(EApi api, Call call) {
+    if (!protection_.IsOn(api))
+        return call();
+    if (mainWindow_)
+        SendMessageA(mainWindow_, UM_DSPCALL, 1, 0);
+    const WORD result = PortsFree() ? call() : kDspFailed;
+    if (mainWindow_)
+        SendMessageA(mainWindow_, UM_DSPCALL, 2, 0);
+    return result;
+}
+
+WORD CDspLibrary::BankLoad(const char* shortPath) {
+    if (!bankLoad_)
+        return kDspFailed;
+    return Guarded(EApi::BankLoad, [&] { return bankLoad_(shortPath); });
+}
+
+WORD CDspLibrary::BankUnload(WORD slot) {
+    if (!bankUnload_)
+        return kDspFailed;
+    return Guarded(EApi::BankUnload, [&] { return bankUnload_(slot); });
+}
+
+WORD CDspLibrary::BankSetPriority(WORD slot, WORD priority) {
+    if (!bankSetPriority_)
+        return kDspFailed;
+    return Guarded(EApi::BankPriority, [&] { return bankSetPriority_(slot, priority); });
+}
+
+WORD CDspLibrary::BankGetCaps(SCardCaps* caps) {
+    *caps = SCardCaps();
+    if (!bankGetCaps_)
+        return kDspFailed;
+    std::vector<uint8_t> record(kBankCapsSize);
+    const WORD status = Guarded(EApi::BankGetCaps, [&] { return bankGetCaps_(record.data()); });
+    if (status != 0)
+        return status;
+    return ParseBankCaps(record.data(), record.size(), caps) ? 0 : kDspFailed;
+}
+
+WORD CDspLibrary::MemRead(WORD* destination, DWORD address, WORD count) {
+    if (!memRead_)
+        return kDspFailed;
+    // Memory reads are not bracketed: the port test alone decides.
+    if (protection_.IsOn(EApi::MemRead) && !PortsFree())
+        return kDspFailed;
+    return memRead_(destination, address, count);
+}
+
+DWORD CDspLibrary::MemGetMapAddress() {
+    if (!memGetMapAddress_)
+        return kDspNoAddress;
+    if (protection_.IsOn(EApi::MemGetMapAddress) && !PortsFree())
+        return kDspNoAddress;
+    return memGetMapAddress_();
+}
+
+WORD CDspLibrary::HwResetArdel(WORD mode) {
+    return hwResetArdel_ ? hwResetArdel_(mode) : kDspFailed;
+}
+
+} // namespace tessaly

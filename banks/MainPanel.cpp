@@ -1,0 +1,210 @@
+#include "MainPanel.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <fw/Application.h>
+
+#include "Lumora.h"
+#include "Messages.h"
+#include "Texts.h"
+#include "tessaly_res.h"
+
+namespace tessaly {
+
+namespace {
+
+HICON LoadIconSized(UINT id, int size) {
+    return static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+void SetPageNote(HWND page) { SetDlgItemTextA(page, IDC_STATIC_PAGE_NOTE, Text(IDS_PAGE_LATER).c_str()); }
+
+} // namespace
+
+CMemoryExplorer::CMemoryExplorer() : CPropertyPage(IDD_MEMORY_EXPLORER) {}
+
+bool CMemoryExplorer::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    switch (message) {
+    case UM_DSPCALL:
+        dspCalls_.push_back(static_cast<int>(wParam));
+        result = 0;
+        return true;
+    case UM_MEMORYCHANGED:
+        ++memoryChanges_;
+        result = 0;
+        return true;
+    case WM_SHOWWINDOW:
+        SetPageNote(hwnd_);
+        return false;
+    default:
+        return false;
+    }
+}
+
+CCompileBanksPanel::CCompileBanksPanel() : CPropertyPage(IDD_BANK_COMPILER) {}
+
+bool CCompileBanksPanel::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    switch (message) {
+    case UM_LOADBANK:
+        opened_ = wParam ? reinterpret_cast<const char*>(wParam) : "";
+        result = 0;
+        return true;
+    case WM_SHOWWINDOW:
+        SetPageNote(hwnd_);
+        return false;
+    default:
+        return false;
+    }
+}
+
+CMainPanel::CMainPanel(CDspLibrary& dsp, const std::string& caption)
+    : CPropertySheet(caption, nullptr, kDownloaderPage), dsp_(dsp), downloader_(dsp) {
+    downloader_.SetTitle(Text(IDS_DOWNLOADER_TITLE));
+    explorer_.SetTitle(Text(IDS_EXPLORER_TITLE));
+    compiler_.SetTitle(Text(IDS_COMPILER_TITLE));
+    AddPage(&downloader_);
+    AddPage(&explorer_);
+    AddPage(&compiler_);
+}
+
+BOOL CMainPanel::OnInitDialog() {
+    largeIcon_ = LoadIconSized(IDI_TESSALY_LARGE, 32);
+    smallIcon_ = LoadIconSized(IDI_TESSALY_SMALL, 16);
+    SetIcon(largeIcon_, true);
+    SetIcon(smallIcon_, false);
+    ModifyStyle(0, WS_MINIMIZEBOX | WS_SYSMENU);
+
+    const CWindow tabs = GetTabControl();
+    tabImages_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 10));
+    ImageList_SetBkColor(tabImages_.Get(), CLR_NONE);
+    for (UINT icon : {IDI_TAB_DOWNLOADER, IDI_TAB_EXPLORER, IDI_TAB_COMPILER})
+        if (HICON loaded = LoadIconSized(icon, 16))
+            ImageList_AddIcon(tabImages_.Get(), loaded);
+    tabs.SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabImages_.Get()));
+    const UINT texts[] = {IDS_DOWNLOADER_TITLE, IDS_EXPLORER_TITLE, IDS_COMPILER_TITLE};
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = Text(texts[i]);
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = const_cast<char*>(text.c_str());
+        item.iImage = i;
+        tabs.SendMessage(TCM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    tabs.ModifyStyle(TCS_MULTILINE, 0);
+
+    const CWindow ok = GetDlgItem(IDOK), cancel = GetDlgItem(IDCANCEL);
+    ok.SetWindowText("Save");
+    ok.ShowWindow(SW_HIDE);
+    cancel.SetWindowText(Text(IDS_QUIT).c_str());
+    ok.ModifyStyle(0, WS_GROUP);
+    cancel.ModifyStyle(0, WS_GROUP);
+
+    dsp_.SetMainWindow(hwnd_);
+    if (fw::CApplication::Get())
+        fw::CApplication::Get()->SetMainWindow(hwnd_);
+
+    if (!bankFile_.empty())
+        RouteBankFile(bankFile_, priority_);
+    if (emptyMemory_) {
+        downloader_.SendMessage(UM_EMPTYMEMORY, 0, 0);
+        SetActivePage(kDownloaderPage);
+    }
+    DragAcceptFiles(downloader_.GetSafeHwnd(), TRUE);
+    compiler_.SetDownloader(&downloader_);
+    if (bootUp_) {
+        RunBootUp();
+        if (ReadYes(RegistryReader(), setting::kCloseOnceBanksLoaded))
+            EndDialog(1);
+    }
+    return TRUE;
+}
+
+void CMainPanel::RouteBankFile(const std::string& path, int priority) {
+    const std::string lower = Lower(path);
+    const SRoute route = tessaly::RouteBankFile(lower);
+    if (route.downloader) {
+        downloader_.SendMessage(UM_LOADBANK, reinterpret_cast<WPARAM>(lower.c_str()), priority);
+        SetActivePage(kDownloaderPage);
+    }
+    if (route.compiler) {
+        SetActivePage(kCompilerPage);
+        compiler_.SendMessage(UM_LOADBANK, reinterpret_cast<WPARAM>(lower.c_str()), priority);
+    }
+}
+
+void CMainPanel::RunBootUp() {
+    const SStartupBanks banks = ReadStartupBanks(RegistryReader());
+    if (banks.name[0] != kStartupReserved)
+        downloader_.SendMessage(UM_EMPTYMEMORY, 0, 0);
+    SetActivePage(kDownloaderPage);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (banks.name[slot] == kStartupNone || banks.name[slot] == kStartupReserved)
+            continue;
+        downloader_.SendMessage(UM_LOADBANK, reinterpret_cast<WPARAM>(banks.name[slot].c_str()), banks.priority[slot]);
+    }
+}
+
+std::string CMainPanel::ReadHandOffBlock() const {
+    fw::CHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kHandOffBlockName));
+    if (!mapping.IsValid())
+        return std::string();
+    fw::CMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, kHandOffBlockSize));
+    if (!view.IsValid())
+        return std::string();
+    const char* text = static_cast<const char*>(view.Get());
+    size_t length = 0;
+    while (length < 511 && text[length])
+        ++length;
+    return std::string(text, length);
+}
+
+bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const auto forward = [&](fw::CPropertyPage& page, bool post) {
+        if (page.IsWindow()) {
+            if (post)
+                page.PostMessage(message, wParam, lParam);
+            else
+                page.SendMessage(message, wParam, lParam);
+        }
+        result = 0;
+        return true;
+    };
+    switch (message) {
+    case UM_LOADBANK:
+        RouteBankFile(ReadHandOffBlock(), static_cast<int>(lParam));
+        result = 0;
+        return true;
+    case UM_EMPTYMEMORY:
+    case UM_HARDRESET:
+        return forward(downloader_, false);
+    case UM_MEMORYCHANGED:
+    case UM_SELECTPATCH:
+        return forward(explorer_, true);
+    case UM_DSPCALL:
+    case UM_PLAYEVENT:
+        return forward(explorer_, false);
+    case WM_HELP:
+        DisplayAboutBox(kApplicationId, 0);
+        return false;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTMINBUTTON)
+            SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return false;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        return false;
+    case WM_NCACTIVATE:
+        if (wParam)
+            ClipCursor(nullptr);
+        return false;
+    case WM_MENUSELECT:
+        menuItem_ = LOWORD(wParam);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace tessaly

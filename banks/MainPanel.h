@@ -1,0 +1,96 @@
+// The bank manager's main window: a property sheet with the Bank Downloader, Memory
+// Explorer and Bank Compiler pages. It routes bank files to the page of their kind and
+// passes the program's messages on to the page that owns them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <fw/Handles.h>
+#include <fw/PropertySheet.h>
+
+#include "DspLibrary.h"
+#include "MemoryManager.h"
+
+namespace tessaly {
+
+// The Memory Explorer page; its MIDI panel and memory view come later.
+class CMemoryExplorer : public fw::CPropertyPage {
+public:
+    CMemoryExplorer();
+    // The wParam of every UM_DSPCALL received so far, in order; UM_MEMORYCHANGED count.
+    const std::vector<int>& DspCalls() const { return dspCalls_; }
+    int MemoryChanges() const { return memoryChanges_; }
+
+protected:
+    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    std::vector<int> dspCalls_;
+    int memoryChanges_ = 0;
+};
+
+// The Bank Compiler page; its editor comes later.
+class CCompileBanksPanel : public fw::CPropertyPage {
+public:
+    CCompileBanksPanel();
+    void SetDownloader(CMemoryManager* downloader) { downloader_ = downloader; }
+    // The last bank description handed over by UM_LOADBANK.
+    const std::string& OpenedFile() const { return opened_; }
+
+protected:
+    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    CMemoryManager* downloader_ = nullptr;
+    std::string opened_;
+};
+
+class CMainPanel : public fw::CPropertySheet {
+public:
+    enum { kDownloaderPage = 0, kExplorerPage = 1, kCompilerPage = 2 };
+
+    CMainPanel(CDspLibrary& dsp, const std::string& caption);
+
+    // The start-up request, before the panel opens.
+    void SetPendingBank(std::string path, int priority) {
+        bankFile_ = std::move(path);
+        priority_ = priority;
+    }
+    void SetEmptyMemory(bool empty) { emptyMemory_ = empty; }
+    void SetBootUp(bool bootUp) { bootUp_ = bootUp; }
+
+    // Sends a bank file to the page(s) of its kind, by substring of the lower-cased path.
+    void RouteBankFile(const std::string& path, int priority);
+
+    CMemoryManager& Downloader() { return downloader_; }
+    CCompileBanksPanel& Compiler() { return compiler_; }
+    CMemoryExplorer& Explorer() { return explorer_; }
+    // The last menu item the panel saw highlighted.
+    UINT LastMenuItem() const { return menuItem_; }
+
+protected:
+    BOOL OnInitDialog() override;
+    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void RunBootUp();
+    std::string ReadHandOffBlock() const;
+
+    CDspLibrary& dsp_;
+    CMemoryManager downloader_;
+    CCompileBanksPanel compiler_;
+    CMemoryExplorer explorer_;
+    std::string bankFile_;
+    fw::CImageList tabImages_;
+    bool emptyMemory_ = false;
+    int priority_ = -1;
+    bool bootUp_ = false;
+    HICON largeIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    UINT menuItem_ = 0;
+};
+
+} // namespace tessaly

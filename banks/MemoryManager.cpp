@@ -1,0 +1,457 @@
+#include "MemoryManager.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <fw/FileDialog.h>
+#include <fw/PropertySheet.h>
+
+#include "LoadDialogs.h"
+#include "Lumora.h"
+#include "Messages.h"
+#include "Texts.h"
+#include "tessaly_res.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kRmiMidiFile = "tmpMidi.tmp";
+constexpr const char* kRmiBankFile = "tmpBank.tmp";
+constexpr int kImageLoaded = 0, kImageFree = 1, kImageStartup = 2;
+
+std::string TemporaryFile(const char* prefix) {
+    char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder) || !GetTempFileNameA(folder, prefix, 0, file))
+        return std::string();
+    return file;
+}
+
+std::string FullPath(const char* name) {
+    char full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(name, sizeof(full), full, nullptr);
+    return length > 0 && length < sizeof(full) ? std::string(full) : std::string(name);
+}
+
+} // namespace
+
+CPriorityDialog::CPriorityDialog(int preset) : CDialog(IDD_PRIORITY), preset_(preset), priority_(preset) {}
+
+BOOL CPriorityDialog::OnInitDialog() {
+    SetWindowText(Text(IDS_PRIORITY_CAPTION).c_str());
+    SetDlgItemText(IDC_STATIC_PRIORITY, Text(IDS_PRIORITY_LABEL).c_str());
+    SetDlgItemText(IDCANCEL, Text(IDS_PRIORITY_CLOSE).c_str());
+    for (int i = 0; i <= 127; ++i)
+        SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, preset_ >= 0 && preset_ <= 127 ? preset_ : 0);
+    return TRUE;
+}
+
+bool CPriorityDialog::OnCommand(UINT id, UINT code, HWND) {
+    if (id != IDC_COMBO_PRIORITY || code != CBN_SELCHANGE)
+        return false;
+    priority_ = static_cast<int>(SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_GETCURSEL));
+    EndDialog(priority_ >= 0 && priority_ != preset_ ? IDOK : IDCANCEL);
+    return true;
+}
+
+CMemoryManager::CMemoryManager(CDspLibrary& dsp) : CPropertyPage(IDD_BANK_DOWNLOADER), dsp_(dsp) {}
+
+BOOL CMemoryManager::OnInitDialog() {
+    const fw::CListView banks = Banks();
+    const fw::CListView startup(GetDlgItem(IDC_LIST_STARTUP));
+    RECT r;
+    banks.GetClientRect(&r);
+    const int width = r.right - r.left;
+    banks.InsertColumn(0, Text(IDS_COLUMN_NAME).c_str(), width / 2 - 10);
+    banks.InsertColumn(1, Text(IDS_COLUMN_PRIORITY).c_str(), width / 4 - 5);
+    banks.InsertColumn(2, Text(IDS_COLUMN_SIZE).c_str(), width / 4 + 5);
+    startup.GetClientRect(&r);
+    startup.InsertColumn(0, Text(IDS_COLUMN_STARTUP).c_str(), r.right - r.left - 10);
+    banks.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+
+    images_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0));
+    for (int icon : {IDI_TAB_DOWNLOADER, IDI_SLOT_FREE, IDI_SLOT_STARTUP}) {
+        HICON loaded = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_SHARED));
+        if (loaded)
+            ImageList_AddIcon(images_.Get(), loaded);
+    }
+    banks.SetImageList(images_.Get());
+    startup.SetImageList(images_.Get());
+
+    const struct {
+        int control;
+        UINT text;
+    } labels[] = {{IDC_STATIC_USED_LABEL, IDS_MEMORY_USED},     {IDC_STATIC_TOTAL_LABEL, IDS_MEMORY_TOTAL},
+                  {IDC_STATIC_FREE_LABEL, IDS_MEMORY_FREE},     {IDC_STATIC_USED_UNIT, IDS_MEMORY_USED_UNIT},
+                  {IDC_STATIC_TOTAL_UNIT, IDS_MEMORY_TOTAL_UNIT}, {IDC_STATIC_FREE_UNIT, IDS_MEMORY_FREE_UNIT},
+                  {IDC_STATIC_BANKS_LABEL, IDS_BANKS_IN_MEMORY}, {IDC_STATIC_STARTUP_LABEL, IDS_STARTUP_BANKS}};
+    for (const auto& label : labels)
+        SetDlgItemText(label.control, Text(label.text).c_str());
+
+    background_.Attach(CreateSolidBrush(RGB(192, 192, 192)));
+    if (!menuBar_.LoadMenu(GetModuleHandleA(nullptr), IDR_DOWNLOADER_MENU, GetCurrentLangId()))
+        menuBar_.LoadMenu(GetModuleHandleA(nullptr), IDR_DOWNLOADER_MENU, LANG_ID_ENGLISH_US);
+    menuBar_.CreateButtons(hwnd_, IDC_STATIC_MENU);
+
+    lastFile_ = Read(RegistryReader(), setting::kLast94bBank);
+    rmiSlot_ = -1;
+    return TRUE;
+}
+
+bool CMemoryManager::OnSetActive() {
+    Refresh();
+    return true;
+}
+
+int CMemoryManager::SelectedSlot() const {
+    const int row = Banks().GetSelectedItem();
+    return row >= 0 && row < kSlotCount ? row : -1;
+}
+
+void CMemoryManager::Refresh() {
+    const fw::CListView banks = Banks();
+    const fw::CListView startup(GetDlgItem(IDC_LIST_STARTUP));
+    const int selected = banks.GetSelectedItem();
+    const int keep = selected >= 1 && selected <= 7 ? selected : 0;
+    banks.DeleteAllItems();
+    startup.DeleteAllItems();
+    if (dsp_.BankGetCaps(&caps_) != 0) {
+        ShowMessage(Text(IDS_CANT_READ_MEMORY));
+        return;
+    }
+    const SStartupBanks configured = ReadStartupBanks(RegistryReader());
+    const std::string reserved = Text(IDS_DEFAULT_GMGS_BANK);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const SSlotRecord& record = caps_.slots[slot];
+        const SSlotRow row = FormatSlotRow(slot, record);
+        banks.InsertItem(slot, row.name.c_str(), record.slot < 0 ? kImageFree : kImageLoaded);
+        banks.SetItemText(slot, 1, row.priority.c_str());
+        banks.SetItemText(slot, 2, row.size.c_str());
+        if (const auto text = StartupRowText(configured.name[slot], reserved))
+            startup.InsertItem(startup.GetItemCount(), text->c_str(), kImageStartup);
+    }
+    const SMemoryFigures figures = FormatMemory(caps_.soundMemory, caps_.freeMemory);
+    SetDlgItemText(IDC_STATIC_USED, figures.used.c_str());
+    SetDlgItemText(IDC_STATIC_FREE, figures.freeText.c_str());
+    SetDlgItemText(IDC_STATIC_TOTAL, figures.total.c_str());
+    SetDlgItemText(IDC_STATIC_PERCENT, figures.percent.c_str());
+    SendDlgItemMessage(IDC_PROGRESS_MEMORY, PBM_SETRANGE32, 0, 100);
+    SendDlgItemMessage(IDC_PROGRESS_MEMORY, PBM_SETPOS, static_cast<WPARAM>(figures.position));
+    banks.SelectItem(keep);
+    SetFocus(banks.GetSafeHwnd());
+    UpdateMenu();
+    GetParent().PostMessage(UM_MEMORYCHANGED, 0, 0);
+}
+
+void CMemoryManager::UpdateMenu() {
+    HMENU bank = GetSubMenu(menuBar_.GetMenu(), 0);
+    if (!bank)
+        return;
+    const int slot = SelectedSlot();
+    const UINT state = slot >= 0 && caps_.slots[slot].slot >= 0 ? MF_ENABLED : MF_GRAYED;
+    EnableMenuItem(bank, ID_BANK_REMOVE, MF_BYCOMMAND | state);
+    EnableMenuItem(bank, ID_BANK_PRIORITY, MF_BYCOMMAND | state);
+}
+
+int CMemoryManager::LoadBankFile(const std::string& path) {
+    CBankDownloadDialog dialog(dsp_, path);
+    if (dialog.DoModal(hwnd_) != IDOK)
+        return -1;
+    const WORD slot = dialog.Slot();
+    if (slot <= 7)
+        Banks().SelectItem(slot);
+    Refresh();
+    return slot;
+}
+
+void CMemoryManager::RemoveTemporaryRmiBank() {
+    if (rmiSlot_ < 0)
+        return;
+    DeleteFileA(kRmiMidiFile);
+    DeleteFileA(kRmiBankFile);
+    dsp_.BankUnload(static_cast<WORD>(rmiSlot_));
+    rmiSlot_ = -1;
+}
+
+void CMemoryManager::OnLoad() {
+    fw::CFileDialog dialog(true, "94b", lastFile_.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                           "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||",
+                           hwnd_);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::string path = Lower(dialog.GetPathName());
+    lastFile_ = path;
+    RemoveTemporaryRmiBank();
+    switch (RoadOf(path)) {
+    case ELoadRoad::CompiledBank:
+        LoadBankFile(path);
+        break;
+    case ELoadRoad::Dls:
+        LoadDls(path, path);
+        break;
+    case ELoadRoad::Rmi:
+        LoadRmi(path);
+        break;
+    case ELoadRoad::None:
+        break;
+    }
+}
+
+int CMemoryManager::LoadDls(const std::string& path, const std::string& proposedName) {
+    const std::string bank = TemporaryFile("94b");
+    CToolkitProgressDialog dialog(path, bank);
+    if (bank.empty() || dialog.DoModal(hwnd_) != IDOK) {
+        if (!bank.empty())
+            DeleteFileA(bank.c_str());
+        ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
+        return -1;
+    }
+    const int slot = LoadBankFile(bank);
+    if (ShowMessage(Text(IDS_SAVE_EXTRACTED), MB_YESNO) == IDYES) {
+        fw::CFileDialog save(false, "94b", ExtractedBankName(proposedName).c_str(),
+                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Sound Bank Files (*.94b)|*.94b||", hwnd_);
+        if (save.DoModal() == IDOK &&
+            MoveFileExA(bank.c_str(), save.GetPathName().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+            return slot;
+    }
+    DeleteFileA(bank.c_str());
+    return slot;
+}
+
+void CMemoryManager::LoadRmi(const std::string& path) {
+    ERmiBank bank = ERmiBank::None;
+    {
+        fw::CFileHandle midi(
+            CreateFileA(kRmiMidiFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        fw::CFileHandle bankFile(
+            CreateFileA(kRmiBankFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!midi.IsValid() || !bankFile.IsValid()) {
+            ShowMessage(Format("Can't open file %s! Exiting...", midi.IsValid() ? kRmiBankFile : kRmiMidiFile));
+            return;
+        }
+        CRmiExtractDialog dialog(path, bankFile.Get(), midi.Get());
+        if (dialog.DoModal(hwnd_) == IDOK)
+            bank = dialog.Bank();
+        if (!midi.Close() || !bankFile.Close())
+            bank = ERmiBank::None;
+    }
+    if (bank == ERmiBank::CompiledBank) {
+        const int slot = LoadBankFile(FullPath(kRmiBankFile));
+        rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
+    } else if (bank == ERmiBank::DlsCollection) {
+        // The toolkit takes its road by the input's extension: the collection goes to a
+        // ".dls" of its own in the temporary folder.
+        const std::string reserved = TemporaryFile("dls");
+        const std::string collection = reserved + ".dls";
+        if (!reserved.empty() && CopyFileA(kRmiBankFile, collection.c_str(), FALSE)) {
+            const int slot = LoadDls(collection, path);
+            rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
+        } else {
+            ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
+        }
+        DeleteFileA(collection.c_str());
+        if (!reserved.empty())
+            DeleteFileA(reserved.c_str());
+    }
+}
+
+void CMemoryManager::OnRemove() {
+    const int slot = SelectedSlot();
+    if (slot < 0 || caps_.slots[slot].slot < 0)
+        return;
+    if (dsp_.BankUnload(static_cast<WORD>(slot)) != 0)
+        ShowMessage(Text(IDS_CANT_DELETE_BANK) + " \"" + caps_.slots[slot].name + "\" (Nb " + std::to_string(slot) +
+                    ")...");
+    if (slot == rmiSlot_)
+        rmiSlot_ = -1;
+    Refresh();
+}
+
+void CMemoryManager::OnPriority(int slot) {
+    if (slot < 0 || slot >= kSlotCount || caps_.slots[slot].slot < 0)
+        return;
+    CPriorityDialog dialog(static_cast<int>(caps_.slots[slot].priority));
+    if (dialog.DoModal(hwnd_) == IDOK)
+        dsp_.BankSetPriority(static_cast<WORD>(slot), static_cast<WORD>(dialog.Priority()));
+    Refresh();
+}
+
+bool CMemoryManager::EmptyMemory() {
+    SCardCaps caps;
+    if (dsp_.BankGetCaps(&caps) != 0)
+        return false;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (caps.slots[slot].slot < 0)
+            continue;
+        if (dsp_.BankUnload(static_cast<WORD>(slot)) != 0)
+            return false;
+        if (slot == rmiSlot_)
+            rmiSlot_ = -1;
+    }
+    return true;
+}
+
+void CMemoryManager::LoadDefaultBank() {
+    const std::string sound = DefaultBankFile();
+    if (sound.empty() || sound == "rom")
+        return;
+    if (LoadBankFile(sound) == -1)
+        ShowMessage(Text(IDS_ERROR_INIT));
+}
+
+void CMemoryManager::OnHardReset() {
+    if (ShowMessage(Text(IDS_HARD_RESET_WARNING), MB_YESNO) != IDYES)
+        return;
+    if (!dsp_.PortsFree())
+        return;
+    if (dsp_.HwResetArdel(2) != 0)
+        ShowMessage(Text(IDS_ERROR_INIT));
+    LoadDefaultBank();
+    Refresh();
+}
+
+void CMemoryManager::LoadStartupConfiguration() {
+    SendMessage(UM_EMPTYMEMORY, 0, 0);
+    const SStartupBanks banks = ReadStartupBanks(RegistryReader());
+    const std::string defaultBank = DefaultBankFile();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (banks.name[slot] == kStartupNone)
+            continue;
+        const bool reserved = banks.name[slot] == kStartupReserved;
+        const std::string& name = reserved ? defaultBank : banks.name[slot];
+        const WORD priority = reserved ? 0xFFFF : static_cast<WORD>(banks.priority[slot]);
+        SendMessage(UM_LOADBANK, reinterpret_cast<WPARAM>(name.c_str()), priority);
+    }
+}
+
+void CMemoryManager::OnLoadBankMessage(const char* path, int priority) {
+    if (path && *path) {
+        const int slot = LoadBankFile(path);
+        if (priority != -1 && priority >= 0 && priority <= 127 && slot >= 0) {
+            dsp_.BankSetPriority(static_cast<WORD>(slot), static_cast<WORD>(priority));
+            Refresh();
+        }
+    }
+    if (GetSheet())
+        GetSheet()->SetActivePage(this);
+}
+
+void CMemoryManager::OnDropFiles(HDROP drop) {
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        if (!DragQueryFileA(drop, i, path, sizeof(path)))
+            continue;
+        if (Lower(path).find("94b") != std::string::npos)
+            LoadBankFile(path);
+        else
+            ShowMessage(TextWith(IDS_ERROR_NOT_BANK, path));
+    }
+    DragFinish(drop);
+}
+
+bool CMemoryManager::OnCommand(UINT id, UINT, HWND) {
+    switch (id) {
+    case ID_BANK_LOAD:
+        OnLoad();
+        return true;
+    case ID_BANK_REMOVE:
+        OnRemove();
+        return true;
+    case ID_BANK_PRIORITY:
+        OnPriority(SelectedSlot());
+        return true;
+    case ID_MEMORY_DEFAULT_INIT:
+        EmptyMemory();
+        LoadDefaultBank();
+        Refresh();
+        return true;
+    case ID_MEMORY_HARD_RESET:
+        OnHardReset();
+        return true;
+    case ID_MEMORY_UPDATE:
+        Refresh();
+        return true;
+    case ID_MEMORY_EMPTY:
+        EmptyMemory();
+        Refresh();
+        return true;
+    case ID_STARTUP_CONFIGURE:
+        Refresh();
+        return true;
+    case ID_STARTUP_LOAD:
+        LoadStartupConfiguration();
+        return true;
+    case ID_HELP_ABOUT:
+        DisplayAboutBox(kApplicationId, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMemoryManager::OnNotify(UINT, NMHDR* header, LRESULT& result) {
+    if (!IsFrom(header, IDC_LIST_BANKS))
+        return false;
+    result = 0;
+    switch (header->code) {
+    case NM_CLICK:
+        UpdateMenu();
+        return true;
+    case NM_DBLCLK: {
+        POINT point;
+        GetCursorPos(&point);
+        ScreenToClient(header->hwndFrom, &point);
+        OnPriority(Banks().HitTest(point));
+        return true;
+    }
+    case NM_RCLICK: {
+        UpdateMenu();
+        POINT point;
+        GetCursorPos(&point);
+        if (HMENU bank = GetSubMenu(menuBar_.GetMenu(), 0))
+            TrackPopupMenu(bank, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd_, nullptr);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CMemoryManager::OnDestroy() {
+    WriteSetting(setting::kLast94bBank.section, setting::kLast94bBank.name, lastFile_);
+    RemoveTemporaryRmiBank();
+}
+
+bool CMemoryManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case UM_LOADBANK:
+        OnLoadBankMessage(reinterpret_cast<const char*>(wParam), static_cast<int>(lParam));
+        result = 0;
+        return true;
+    case UM_EMPTYMEMORY:
+        EmptyMemory();
+        result = 0;
+        return true;
+    case UM_HARDRESET:
+        OnHardReset();
+        result = 0;
+        return true;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        result = 0;
+        return true;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORDLG:
+        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(192, 192, 192));
+        result = reinterpret_cast<LRESULT>(background_.Get());
+        return background_.IsValid();
+    default:
+        return false;
+    }
+}
+
+} // namespace tessaly

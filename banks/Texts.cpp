@@ -1,0 +1,45 @@
+#include "Texts.h"
+
+#include "Lumora.h"
+#include "core/BankSlots.h"
+
+namespace tessaly {
+
+std::string Text(UINT id) {
+    char text[2048] = {};
+    LoadStringTableW32(text, id);
+    return text;
+}
+
+std::string TextWith(UINT id, const std::string& argument) {
+    const std::string format = Text(id);
+    return Format(format.c_str(), argument.c_str());
+}
+
+int ShowMessage(const std::string& text, UINT style) {
+    return CustomAfxMessageBox(kApplicationId, fw::CString(text), style, 0);
+}
+
+std::string ReadSetting(const char* section, const char* name, const char* defaultValue, const char* root) {
+    char value[256] = {};
+    DWORD size = sizeof(value);
+    GetRegPrivateProfileString(section, name, defaultValue, value, &size, root);
+    return value;
+}
+
+void WriteSetting(const char* section, const char* name, const std::string& value) {
+    WriteRegPrivateProfileString(section, name, value.c_str(), nullptr);
+}
+
+SettingReader RegistryReader() {
+    return [](const char* section, const char* name, const char* defaultValue) {
+        return ReadSetting(section, name, defaultValue);
+    };
+}
+
+std::string DefaultBankFile() {
+    const std::string root = std::string(kMediaResourcesRoot) + Read(RegistryReader(), setting::kMediaResourcesPath);
+    return ReadSetting(nullptr, setting::kSound.name, setting::kSound.defaultValue, root.c_str());
+}
+
+} // namespace tessaly

@@ -1,0 +1,106 @@
+#include "BankSlots.h"
+
+namespace tessaly {
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* data) {
+    return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+}
+
+} // namespace
+
+bool ParseBankCaps(const uint8_t* data, size_t size, SCardCaps* caps) {
+    *caps = SCardCaps();
+    if (!data || size < kBankCapsSize)
+        return false;
+    const uint32_t banks = ReadU32(data + 8);
+    if (banks > 8)
+        return false;
+    caps->soundMemory = ReadU32(data);
+    caps->freeMemory = ReadU32(data + 4);
+    for (uint32_t i = 0; i < banks; ++i) {
+        const uint8_t* record = data + 12 + i * kBankRecordSize;
+        const uint32_t slot = ReadU32(record + 20);
+        if (slot > 7)
+            continue;
+        SSlotRecord& target = caps->slots[slot];
+        size_t length = 0;
+        while (length < 8 && record[length] != 0)
+            ++length;
+        target.name.assign(reinterpret_cast<const char*>(record), length);
+        target.priority = ReadU32(record + 12);
+        target.size = ReadU32(record + 16);
+        target.slot = static_cast<int32_t>(slot);
+    }
+    return true;
+}
+
+SSlotRow FormatSlotRow(int slot, const SSlotRecord& record) {
+    if (record.slot < 0)
+        return {Format("- Free Slot (%d) -", slot), "--", "--- ---"};
+    return {Format("%s (%d)", record.name.c_str(), record.slot), Format("%d", static_cast<int>(record.priority)),
+            Format("%6.1f Kb", record.size * 0.001)};
+}
+
+std::optional<std::string> StartupRowText(const std::string& name, const std::string& reservedText) {
+    if (name == "None")
+        return std::nullopt;
+    if (name == "Reserved")
+        return reservedText;
+    if (name.size() > 35)
+        return name.substr(0, 15) + "..." + name.substr(name.size() - 15);
+    return name;
+}
+
+SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes) {
+    SMemoryFigures figures;
+    const double used = double(total) - double(freeBytes);
+    figures.used = Format("%6.1f ", used * 0.001);
+    figures.freeText = Format("%6.1f ", freeBytes * 0.001);
+    figures.total = Format("%6.1f ", total * 0.001);
+    // An empty card (total 0) shows 0 % rather than a division by zero.
+    const double percent = total ? used / total * 100.0 : 0.0;
+    figures.percent = Format("%3.0f", percent) + " %";
+    figures.position = percent < 0 ? 0 : percent > 100 ? 100 : static_cast<int>(percent + 0.5);
+    return figures;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+SRoute RouteBankFile(const std::string& path) {
+    const std::string lower = Lower(path);
+    SRoute route;
+    route.downloader = lower.find("94b") != std::string::npos;
+    route.compiler = lower.find("94l") != std::string::npos || lower.find("94k") != std::string::npos;
+    return route;
+}
+
+ELoadRoad RoadOf(const std::string& path) {
+    const std::string lower = Lower(path);
+    const size_t dot = lower.find_last_of('.');
+    const size_t slash = lower.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return ELoadRoad::None;
+    const std::string ext = lower.substr(dot + 1);
+    if (ext == "94b")
+        return ELoadRoad::CompiledBank;
+    if (ext == "dls")
+        return ELoadRoad::Dls;
+    if (ext == "rmi")
+        return ELoadRoad::Rmi;
+    return ELoadRoad::None;
+}
+
+std::string ExtractedBankName(const std::string& dlsFileName) {
+    if (dlsFileName.size() < 3)
+        return dlsFileName + "94b";
+    return dlsFileName.substr(0, dlsFileName.size() - 3) + "94b";
+}
+
+} // namespace tessaly

@@ -1,0 +1,77 @@
+// What the Bank Downloader page shows: the card's bank capabilities read from the
+// library's 236-byte record, the slot and start-up rows, the memory figures, and the
+// routing of a bank file to the page that handles its kind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "format/Message.h"
+
+namespace tessaly {
+
+constexpr size_t kBankRecordSize = 28;
+constexpr size_t kBankCapsSize = 12 + 8 * kBankRecordSize;  // 236 bytes
+
+struct SSlotRecord {
+    std::string name;     // "" for a free slot
+    uint32_t priority = 0;
+    uint32_t size = 0;    // bytes
+    int32_t slot = -1;    // -1 marks a free slot
+};
+
+struct SCardCaps {
+    uint32_t soundMemory = 0;  // bytes
+    uint32_t freeMemory = 0;   // bytes
+    SSlotRecord slots[8];      // by slot number
+};
+
+// Reads the capability record into slots by their slot numbers. False when the record
+// is short or claims more than 8 banks; records whose slot number is not 0-7 are skipped.
+bool ParseBankCaps(const uint8_t* data, size_t size, SCardCaps* caps);
+
+// The three texts of a slot row.
+struct SSlotRow {
+    std::string name;
+    std::string priority;
+    std::string size;
+};
+SSlotRow FormatSlotRow(int slot, const SSlotRecord& record);
+
+// The start-up list's text for a slot's configured name: none for "None", the given
+// default bank text for "Reserved", else the path, shortened when longer than 35
+// characters to its first 15, "..." and its last 15.
+std::optional<std::string> StartupRowText(const std::string& name, const std::string& reservedText);
+
+struct SMemoryFigures {
+    std::string used;
+    std::string freeText;
+    std::string total;
+    std::string percent;
+    int position = 0;  // progress bar, 0-100
+};
+SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes);
+
+using toolkit::Format;
+
+// Lower-cased copy (ASCII).
+std::string Lower(std::string text);
+
+// Which pages a bank file goes to: by substring of the lower-cased path.
+struct SRoute {
+    bool downloader = false;  // contains "94b"
+    bool compiler = false;    // contains "94l" or "94k"
+};
+SRoute RouteBankFile(const std::string& path);
+
+// The road a chosen file takes on the Bank Downloader page, by its lower-cased extension.
+enum class ELoadRoad { None, CompiledBank, Dls, Rmi };
+ELoadRoad RoadOf(const std::string& path);
+
+// The proposed name of a bank extracted from a DLS file: "94b" in place of the last
+// three characters.
+std::string ExtractedBankName(const std::string& dlsFileName);
+
+} // namespace tessaly

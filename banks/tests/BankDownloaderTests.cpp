@@ -1,0 +1,549 @@
+// The Bank Downloader page, its dialogs and the main panel, in-process with real
+// windows, against a virtual card served on a thread; message boxes answered by script.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+#include <shlobj.h>
+
+#include <fw/FileDialogScript.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BankFixture.h"
+#include "BankManagerApp.h"
+#include "CardServer.h"
+#include "LoadDialogs.h"
+#include "Lumora.h"
+#include "MainPanel.h"
+#include "Messages.h"
+#include "Texts.h"
+#include "DeviceChannel.h"
+#include "tessaly_res.h"
+
+namespace {
+
+const std::string& Suffix() {
+    static const std::string suffix = std::to_string(GetCurrentProcessId());
+    return suffix;
+}
+
+struct Environment : ::testing::Environment {
+    card::VirtualCard card{64};
+    card::CCardServer server{card};
+    void SetUp() override {
+        const std::string pipe = "\\\\.\\pipe\\quadrel-tessaly-tests-" + Suffix();
+        ASSERT_TRUE(server.Start(pipe));
+        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+        SetHInstance(GetModuleHandleA(nullptr));
+        InitAppLanguageFrom(0x409);
+    }
+    void TearDown() override { server.Stop(); }
+};
+Environment* const g_environment = new Environment;
+const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+
+card::VirtualCard& Card() { return g_environment->card; }
+
+std::string TempFolder() {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof(folder), folder);
+    return folder;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The texts of every message box shown since the script was set.
+std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (UINT i = 0; i < GetShownDialogCount(); ++i) {
+        LUMORA_SHOWN_DIALOG shown = {};
+        if (!GetShownDialog(i, &shown) || shown.dialog != 4098)
+            continue;
+        for (UINT c = 0; c < shown.controlCount; ++c)
+            if (shown.controls[c].id == 106)
+                texts.push_back(shown.controls[c].text);
+    }
+    return texts;
+}
+
+// A fresh script: every box is closed at once and recorded from now on.
+void ResetBoxes() {
+    const UINT none = 0;
+    ScriptDialogAnswers(&none, 0);
+}
+
+class BankManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::string("SOFTWARE\\Quadrel Tests\\Tessaly\\") + info->name() + "-" + Suffix();
+        SetRegRootLocation(root_.c_str());
+        productKey_ = root_ + "-product";
+        SetProductKeyForTests(productKey_.c_str());
+        WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey_.c_str());
+        Card().Reset();
+        ResetBoxes();
+    }
+    void TearDown() override {
+        ClosePanel();
+        ScriptDialogAnswers(nullptr, 0);
+        SetProductKeyForTests(nullptr);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey_.c_str());
+    }
+    void OpenPanel() {
+        ASSERT_TRUE(dsp_.Load("Pendrel.dll", tessaly::RegistryReader()));
+        panel_ = std::make_unique<tessaly::CMainPanel>(dsp_, "Tessaly test " + Suffix());
+        ASSERT_TRUE(panel_->Create());
+        ASSERT_TRUE(panel_->Downloader().IsWindow());
+    }
+    // Closes the window first, as the user does, so the pages' closing handlers run
+    // (the sheet's destructor alone runs none).
+    void ClosePanel() {
+        if (panel_ && panel_->IsWindow())
+            DestroyWindow(panel_->GetSafeHwnd());
+        panel_.reset();
+    }
+    fw::CListView Slots() { return fw::CListView(panel_->Downloader().GetDlgItem(IDC_LIST_BANKS)); }
+    std::string root_, productKey_;
+    tessaly::CDspLibrary dsp_;
+    std::unique_ptr<tessaly::CMainPanel> panel_;
+};
+
+TEST_F(BankManager, RefusedLoadEndsDialog188WithOkAndASlotAbove7) {
+    OpenPanel();
+    const std::string bank = TempFolder() + "refused-" + Suffix() + ".94b";
+    WriteFile(bank, {1, 2, 3, 4});
+    ResetBoxes();
+    const int slot = panel_->Downloader().LoadBankFile(bank);
+    EXPECT_GT(slot, 7);
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Can't download " + bank + " soundbank...");
+    DeleteFileA(bank.c_str());
+}
+
+TEST_F(BankManager, GuardedLoadNotifiesTheExplorerUnlessSwitchedOff) {
+    // The load is bracketed only while its guard is on; the refresh that follows the
+    // dialog reads the card through the guarded bankGetCaps either way.
+    struct Case {
+        const char* value;
+        std::vector<int> calls;
+    };
+    for (const Case& c : {Case{"Yes", {1, 2, 1, 2}}, Case{"No", {1, 2}}}) {
+        WriteRegPrivateProfileString("APIs Protection", "Bank Load API", c.value, nullptr);
+        OpenPanel();
+        panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
+        panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
+        ASSERT_TRUE(panel_->Explorer().IsWindow());
+        const size_t before = panel_->Explorer().DspCalls().size();
+        panel_->Downloader().LoadBankFile("c:\\nothing-" + Suffix() + ".94b");
+        const auto& calls = panel_->Explorer().DspCalls();
+        EXPECT_EQ(std::vector<int>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()), c.calls)
+            << c.value;
+        panel_.reset();
+    }
+}
+
+TEST_F(BankManager, MissingCapabilitiesLeaveThePageEmpty) {
+    OpenPanel();
+    ASSERT_EQ(Slots().GetItemCount(), 8);
+    // The library tries a block read kBlockTries times before it gives up.
+    Card().FailNext(pendrel::kRequestReadBlock, pendrel::kBlockTries, 0);
+    ResetBoxes();
+    panel_->Downloader().Refresh();
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Can't read the card's memory...");
+    EXPECT_EQ(Slots().GetItemCount(), 0);
+
+    ResetBoxes();
+    panel_->Downloader().Refresh();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Slots().GetItemCount(), 8);
+}
+
+TEST_F(BankManager, RoutesByKindAndTakesTheHandOffBlock) {
+    OpenPanel();
+    panel_->RouteBankFile("C:\\Banks\\User.94K", -1);
+    EXPECT_EQ(panel_->GetActiveIndex(), tessaly::CMainPanel::kCompilerPage);
+    EXPECT_EQ(panel_->Compiler().OpenedFile(), "c:\\banks\\user.94k");
+
+    ASSERT_TRUE(tessaly::SendPathThroughBlock(panel_->GetSafeHwnd(), "c:\\other\\list.94l", 4));
+    EXPECT_EQ(panel_->Compiler().OpenedFile(), "c:\\other\\list.94l");
+    panel_->RouteBankFile("c:\\x\\song.mid", -1);
+    EXPECT_EQ(panel_->Compiler().OpenedFile(), "c:\\other\\list.94l");
+}
+
+TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
+    OpenPanel();
+    const fixture::TempBankFile good("dropped-" + Suffix() + ".94b", fixture::SmallBank("DROPBANK", 3));
+    ASSERT_TRUE(good.Written());
+    const std::string missing = TempFolder() + "dropped-missing-" + Suffix() + ".94b";
+    const std::string wave = TempFolder() + "dropped-" + Suffix() + ".wav";
+    std::string list = good.Path() + '\0' + missing + '\0' + wave + '\0' + '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    ResetBoxes();
+    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    const std::vector<std::string> expected = {
+        "Can't download " + missing + " soundbank...",
+        "Memory Manager Error 2: File " + wave + " is not compatible with Quadrel Series sound bank format."};
+    EXPECT_EQ(BoxTexts(), expected);
+    EXPECT_EQ(Slots().GetItemText(0, 0), "DROPBANK (0)");
+    EXPECT_EQ(Slots().GetItemText(0, 1), "3");
+    EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -");
+}
+
+// Answers dialog 187 from inside its modal loop: picks an entry of its drop-down as a
+// user would, and notes what the dialog offered.
+struct PriorityAnswer {
+    int choose = 0;
+    int entries = -1;
+    int preset = -1;
+    bool seen = false;
+};
+PriorityAnswer g_priority;
+
+BOOL CALLBACK AnswerPriorityDialog(HWND window, LPARAM) {
+    char caption[64] = {};
+    GetWindowTextA(window, caption, sizeof(caption));
+    if (std::string(caption) != "Change Priority")
+        return TRUE;
+    const HWND combo = GetDlgItem(window, IDC_COMBO_PRIORITY);
+    g_priority.seen = true;
+    g_priority.entries = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    g_priority.preset = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(g_priority.choose), 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMBO_PRIORITY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return FALSE;
+}
+
+void CALLBACK OnPriorityTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), AnswerPriorityDialog, 0);
+    if (g_priority.seen)
+        KillTimer(nullptr, timer);
+}
+
+// Runs dialog 187 through the page for `row`, picking `choose`.
+PriorityAnswer ChangePriority(tessaly::CMemoryManager& page, int row, int choose) {
+    g_priority = PriorityAnswer();
+    g_priority.choose = choose;
+    fw::CListView(page.GetDlgItem(IDC_LIST_BANKS)).SelectItem(row);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnPriorityTimer);
+    page.SendMessage(WM_COMMAND, ID_BANK_PRIORITY, 0);
+    KillTimer(nullptr, timer);
+    return g_priority;
+}
+
+bool IsGreyed(tessaly::CMemoryManager& page, UINT item) {
+    return (GetMenuState(GetSubMenu(page.MenuBar().GetMenu(), 0), item, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST_F(BankManager, LoadsRemovesReprioritisesAndEmptiesTheCard) {
+    const fixture::TempBankFile first("first-" + Suffix() + ".94b", fixture::SmallBank("FIRSTBNK", 2));
+    const fixture::TempBankFile second("second-" + Suffix() + ".94b", fixture::SmallBank("SECONDBK", 5, {{1, 0}}));
+    ASSERT_TRUE(first.Written() && second.Written());
+    OpenPanel();
+    auto& page = panel_->Downloader();
+    EXPECT_EQ(page.GetDlgItemText(IDC_STATIC_USED), "   0.0 ");
+    EXPECT_EQ(page.GetDlgItemText(IDC_STATIC_PERCENT), "  0 %");
+
+    fw::CFileDialogScript files;
+    files.Choose(first.Path());
+    files.Choose(second.Path());
+    page.SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    page.SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    ASSERT_EQ(files.Requests().size(), 2u);
+    EXPECT_EQ(files.Requests()[0].defaultExt, "94b");
+    EXPECT_EQ(files.Requests()[0].filter,
+              "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||");
+    // The second dialog is preset with the first file, lower-cased.
+    EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(first.Path())), std::string::npos);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Slots().GetItemText(0, 0), "FIRSTBNK (0)");
+    EXPECT_EQ(Slots().GetItemText(0, 1), "2");
+    EXPECT_EQ(Slots().GetItemText(1, 0), "SECONDBK (1)");
+    EXPECT_EQ(Slots().GetItemText(1, 1), "5");
+    EXPECT_EQ(Slots().GetItemText(2, 0), "- Free Slot (2) -");
+    EXPECT_NE(page.GetDlgItemText(IDC_STATIC_USED), "   0.0 ");
+    // The load selects the new bank's row.
+    EXPECT_EQ(Slots().GetSelectedItem(), 1);
+
+    const PriorityAnswer changed = ChangePriority(page, 0, 17);
+    EXPECT_TRUE(changed.seen);
+    EXPECT_EQ(changed.entries, 128);
+    EXPECT_EQ(changed.preset, 2);
+    EXPECT_EQ(Slots().GetItemText(0, 1), "17");
+    // Choosing the preset again ends the dialog as cancelled: nothing is written.
+    const uint32_t before = Card().NextSequence();
+    EXPECT_TRUE(ChangePriority(page, 0, 17).seen);
+    for (const auto& entry : Card().Journal(before))
+        EXPECT_NE(entry.code, pendrel::kRequestWriteBlock);
+    EXPECT_EQ(Slots().GetItemText(0, 1), "17");
+
+    Slots().SelectItem(0);
+    page.SendMessage(WM_COMMAND, ID_BANK_REMOVE, 0);
+    EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -");
+    EXPECT_EQ(Slots().GetItemText(0, 1), "--");
+    EXPECT_EQ(Slots().GetItemText(0, 2), "--- ---");
+    EXPECT_EQ(Slots().GetItemText(1, 0), "SECONDBK (1)");
+    EXPECT_TRUE(IsGreyed(page, ID_BANK_REMOVE));
+    EXPECT_TRUE(IsGreyed(page, ID_BANK_PRIORITY));
+    // No dialog for a free slot.
+    EXPECT_FALSE(ChangePriority(page, 0, 3).seen);
+
+    page.SendMessage(WM_COMMAND, ID_MEMORY_EMPTY, 0);
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(Slots().GetItemText(slot, 0), "- Free Slot (" + std::to_string(slot) + ") -");
+    EXPECT_EQ(page.GetDlgItemText(IDC_STATIC_USED), "   0.0 ");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(BankManager, LoadBankMessageAppliesOnlyPrioritiesUpTo127) {
+    const fixture::TempBankFile bank("message-" + Suffix() + ".94b", fixture::SmallBank("MSGBANK1", 4));
+    ASSERT_TRUE(bank.Written());
+    struct Case {
+        int priority;
+        const char* shown;
+    };
+    for (const Case c : {Case{-1, "4"}, Case{0, "0"}, Case{127, "127"}, Case{128, "4"}, Case{200, "4"}}) {
+        Card().Reset();
+        OpenPanel();
+        panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
+        panel_->Downloader().SendMessage(UM_LOADBANK, reinterpret_cast<WPARAM>(bank.Path().c_str()), c.priority);
+        EXPECT_EQ(panel_->GetActiveIndex(), tessaly::CMainPanel::kDownloaderPage) << c.priority;
+        EXPECT_EQ(Slots().GetItemText(0, 0), "MSGBANK1 (0)") << c.priority;
+        EXPECT_EQ(Slots().GetItemText(0, 1), c.shown) << c.priority;
+        panel_.reset();
+    }
+}
+
+std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> b(id, id + 4);
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    b.insert(b.end(), data.begin(), data.end());
+    if (size & 1)
+        b.push_back(0);
+    return b;
+}
+
+TEST_F(BankManager, RmiDialogSplitsIntoTheCallersFiles) {
+    std::vector<uint8_t> midi(25000), bank(777);
+    for (size_t i = 0; i < midi.size(); ++i)
+        midi[i] = static_cast<uint8_t>(i * 13);
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i] = static_cast<uint8_t>(i * 5 + 1);
+    std::vector<uint8_t> body = {'R', 'M', 'I', 'D'};
+    for (const auto& part : {Chunk("data", midi), Chunk("drsb", bank)})
+        body.insert(body.end(), part.begin(), part.end());
+    const std::string folder = TempFolder();
+    const std::string rmi = folder + "song-" + Suffix() + ".rmi";
+    const std::string midiPath = folder + "midi-" + Suffix() + ".tmp";
+    const std::string bankPath = folder + "bank-" + Suffix() + ".tmp";
+    WriteFile(rmi, Chunk("RIFF", body));
+
+    struct Case {
+        std::string source;
+        INT_PTR result;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {rmi, IDOK, {}},
+        {rmi + ".absent", IDCANCEL, {"Can't open file " + rmi + ".absent! Exiting..."}},
+    };
+    for (const auto& c : cases) {
+        ResetBoxes();
+        {
+            fw::CFileHandle midiOut(CreateFileA(midiPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            fw::CFileHandle bankOut(CreateFileA(bankPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            tessaly::CRmiExtractDialog dialog(c.source, bankOut.Get(), midiOut.Get());
+            EXPECT_EQ(dialog.DoModal(), c.result) << c.source;
+        }
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        if (c.result == IDOK) {
+            EXPECT_EQ(ReadFile(midiPath), midi);
+            EXPECT_EQ(ReadFile(bankPath), bank);
+        }
+    }
+    DeleteFileA(rmi.c_str());
+    DeleteFileA(midiPath.c_str());
+    DeleteFileA(bankPath.c_str());
+}
+
+#ifndef QUADREL_DLS_FIXTURE
+#error QUADREL_DLS_FIXTURE names the real collection
+#endif
+
+// The shared message box's first and second buttons: Yes and No of a Yes/No box.
+constexpr UINT kYesButton = 108;
+constexpr UINT kNoButton = 105;
+
+// A folder of its own for a job: the toolkit writes its report beside the input.
+class JobFolder {
+public:
+    explicit JobFolder(const std::string& name) : path_(std::filesystem::path(TempFolder()) / (name + "-" + Suffix())) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~JobFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The temporary banks the DLS road makes, to see that none is left behind.
+std::set<std::string> TemporaryBanks() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("94b", 0) == 0 || name.rfind("dls", 0) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+void AnswerMessageBoxes(const std::vector<UINT>& answers) {
+    ScriptDialogAnswers(answers.data(), static_cast<UINT>(answers.size()));
+}
+
+TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
+    struct Case {
+        UINT answer;
+        bool kept;
+    };
+    for (const Case c : {Case{kYesButton, true}, Case{kNoButton, false}}) {
+        Card().Reset();
+        OpenPanel();
+        const JobFolder folder("dls-road");
+        const std::string dls = folder.File("gs.dls");
+        const std::string saved = folder.File("kept.94b");
+        std::filesystem::copy_file(QUADREL_DLS_FIXTURE, dls);
+        const std::set<std::string> before = TemporaryBanks();
+        fw::CFileDialogScript files;
+        files.Choose(dls);
+        files.Choose(saved);
+        AnswerMessageBoxes({c.answer});
+        panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"}) << c.kept;
+        EXPECT_NE(Slots().GetItemText(0, 0), "- Free Slot (0) -") << c.kept;
+        EXPECT_EQ(Slots().GetItemText(0, 1), "127") << c.kept;
+        EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -") << c.kept;
+        EXPECT_EQ(TemporaryBanks(), before) << c.kept;
+        EXPECT_EQ(std::filesystem::exists(saved), c.kept);
+        ASSERT_EQ(files.Requests().size(), c.kept ? 2u : 1u);
+        if (c.kept) {
+            const fw::FileDialogRequest& save = files.Requests()[1];
+            EXPECT_FALSE(save.open);
+            EXPECT_EQ(save.defaultExt, "94b");
+            EXPECT_EQ(save.filter, "Sound Bank Files (*.94b)|*.94b||");
+            EXPECT_NE(save.fileName.find(tessaly::Lower(folder.File("gs.94b"))), std::string::npos) << save.fileName;
+            const auto bytes = ReadFile(saved);
+            toolkit::CompiledBank bank;
+            std::string error;
+            EXPECT_TRUE(toolkit::ReadCompiledBank(bytes.data(), bytes.size(), "kept.94b", bank, error)) << error;
+            EXPECT_EQ(bank.instruments.size(), 32u);
+        }
+        panel_.reset();
+    }
+}
+
+// Clicks control `g_cancelWith` of dialog 186 as soon as it shows.
+UINT g_cancelWith = 0;
+bool g_cancelled = false;
+
+BOOL CALLBACK CancelExtraction(HWND window, LPARAM) {
+    const HWND button = GetDlgItem(window, IDC_BUTTON_CANCEL_EXTRACTION);
+    if (!button)
+        return TRUE;
+    char text[64] = {};
+    GetWindowTextA(button, text, sizeof(text));
+    if (std::string(text) != "Cancel extraction")
+        return TRUE;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(g_cancelWith, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    g_cancelled = true;
+    return FALSE;
+}
+
+void CALLBACK OnCancelTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), CancelExtraction, 0);
+    if (g_cancelled)
+        KillTimer(nullptr, timer);
+}
+
+TEST_F(BankManager, CancelledExtractionLoadsNothing) {
+    OpenPanel();
+    const JobFolder folder("dls-cancel");
+    const std::string dls = folder.File("gs.dls");
+    std::filesystem::copy_file(QUADREL_DLS_FIXTURE, dls);
+    // The Cancel Extraction button, and Escape (the dialog's cancel command).
+    for (UINT control : {UINT(IDC_BUTTON_CANCEL_EXTRACTION), UINT(IDCANCEL)}) {
+        const std::set<std::string> before = TemporaryBanks();
+        fw::CFileDialogScript files;
+        files.Choose(dls);
+        ResetBoxes();
+        g_cancelWith = control;
+        g_cancelled = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, OnCancelTimer);
+        panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(g_cancelled) << control;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"DSL Sound Bank not extracted..."}) << control;
+        EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -") << control;
+        EXPECT_EQ(TemporaryBanks(), before) << control;
+    }
+}
+
+TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
+    OpenPanel();
+    const JobFolder folder("rmi-dls");
+    std::vector<uint8_t> body = {'R', 'M', 'I', 'D'};
+    const auto midi = Chunk("data", std::vector<uint8_t>(300, 0x90));
+    const auto collection = ReadFile(QUADREL_DLS_FIXTURE);
+    body.insert(body.end(), midi.begin(), midi.end());
+    body.insert(body.end(), collection.begin(), collection.end());
+    const std::string rmi = folder.File("song.rmi");
+    WriteFile(rmi, Chunk("RIFF", body));
+    const std::set<std::string> before = TemporaryBanks();
+    fw::CFileDialogScript files;
+    files.Choose(rmi);
+    files.Choose(folder.File("kept.94b"));
+    AnswerMessageBoxes({kYesButton});
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(0, 1), "127");
+    EXPECT_EQ(panel_->Downloader().TemporaryRmiSlot(), 0);
+    EXPECT_EQ(TemporaryBanks(), before);
+    ASSERT_EQ(files.Requests().size(), 2u);
+    EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(folder.File("song.94b"))), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("kept.94b")));
+    // Closing the page takes the temporary RMI bank out of the card and its files away.
+    ClosePanel();
+    EXPECT_FALSE(std::filesystem::exists("tmpBank.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("tmpMidi.tmp"));
+}
+
+} // namespace

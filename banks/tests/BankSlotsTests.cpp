@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/BankSlots.h"
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::vector<uint8_t> Caps(uint32_t total, uint32_t freeBytes, std::vector<std::pair<const char*, uint32_t>> banks) {
+    std::vector<uint8_t> b(tessaly::kBankCapsSize, 0xCC);
+    PutU32(b, 0, total);
+    PutU32(b, 4, freeBytes);
+    PutU32(b, 8, static_cast<uint32_t>(banks.size()));
+    for (size_t i = 0; i < banks.size(); ++i) {
+        const size_t r = 12 + i * tessaly::kBankRecordSize;
+        std::memset(&b[r], 0, 9);
+        std::memcpy(&b[r], banks[i].first, std::min<size_t>(8, std::strlen(banks[i].first)));
+        PutU32(b, r + 12, 10 + static_cast<uint32_t>(i));
+        PutU32(b, r + 16, 123456);
+        PutU32(b, r + 20, banks[i].second);
+    }
+    return b;
+}
+
+TEST(BankCaps, RecordsGoToTheirSlots) {
+    const auto bytes = Caps(4000000, 1000000, {{"GMGSBANK", 0}, {"drums", 5}, {"bad", 9}});
+    tessaly::SCardCaps caps;
+    ASSERT_TRUE(tessaly::ParseBankCaps(bytes.data(), bytes.size(), &caps));
+    EXPECT_EQ(caps.soundMemory, 4000000u);
+    EXPECT_EQ(caps.slots[0].name, "GMGSBANK");  // eight characters, no terminator needed
+    EXPECT_EQ(caps.slots[5].name, "drums");
+    EXPECT_EQ(caps.slots[5].priority, 11u);
+    EXPECT_EQ(caps.slots[5].slot, 5);
+    for (int s : {1, 2, 3, 4, 6, 7})
+        EXPECT_EQ(caps.slots[s].slot, -1) << s;
+}
+
+TEST(BankCaps, RefusesShortRecordsAndTooManyBanks) {
+    auto bytes = Caps(1, 1, {});
+    tessaly::SCardCaps caps;
+    EXPECT_FALSE(tessaly::ParseBankCaps(bytes.data(), bytes.size() - 1, &caps));
+    PutU32(bytes, 8, 9);
+    EXPECT_FALSE(tessaly::ParseBankCaps(bytes.data(), bytes.size(), &caps));
+    EXPECT_FALSE(tessaly::ParseBankCaps(nullptr, 0, &caps));
+}
+
+TEST(SlotRows, FreeAndLoadedSlots) {
+    tessaly::SSlotRecord loaded{"GMBANK", 7, 1234567, 3};
+    const auto row = tessaly::FormatSlotRow(3, loaded);
+    EXPECT_EQ(row.name, "GMBANK (3)");
+    EXPECT_EQ(row.priority, "7");
+    EXPECT_EQ(row.size, "1234.6 Kb");
+    const auto freeRow = tessaly::FormatSlotRow(6, tessaly::SSlotRecord());
+    EXPECT_EQ(freeRow.name, "- Free Slot (6) -");
+    EXPECT_EQ(freeRow.priority, "--");
+    EXPECT_EQ(freeRow.size, "--- ---");
+    EXPECT_EQ(tessaly::FormatSlotRow(0, tessaly::SSlotRecord{"x", 0, 900, 0}).size, "   0.9 Kb");
+}
+
+TEST(SlotRows, StartupTexts) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> text;
+    };
+    const std::string forty = "c:\\bank\\0123456789abcdefghij\\general.94b";
+    ASSERT_EQ(forty.size(), 40u);
+    const std::string thirtyFive(35, 'a');
+    const Case cases[] = {
+        {"None", std::nullopt},
+        {"Reserved", std::string("Default GM/GS bank")},
+        {thirtyFive, thirtyFive},
+        {forty, std::string("c:\\bank\\0123456...hij\\general.94b")},
+        {"none", std::string("none")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tessaly::StartupRowText(c.name, "Default GM/GS bank"), c.text) << c.name;
+}
+
+TEST(MemoryFigures, TextsAndPosition) {
+    const auto f = tessaly::FormatMemory(8388608, 2097152);
+    EXPECT_EQ(f.used, "6291.5 ");
+    EXPECT_EQ(f.freeText, "2097.2 ");
+    EXPECT_EQ(f.total, "8388.6 ");
+    EXPECT_EQ(f.percent, " 75 %");
+    EXPECT_EQ(f.position, 75);
+    const auto empty = tessaly::FormatMemory(0, 0);
+    EXPECT_EQ(empty.percent, "  0 %");
+    EXPECT_EQ(empty.position, 0);
+}
+
+TEST(Routing, BySubstringOfTheLowerCasedPath) {
+    struct Case {
+        const char* path;
+        bool downloader;
+        bool compiler;
+    };
+    const Case cases[] = {
+        {"C:\\BANKS\\GM.94B", true, false},   {"c:\\x\\bank.94k", false, true},
+        {"c:\\x\\list.94L", false, true},     {"c:\\94b files\\bank.94k", true, true},
+        {"c:\\x\\song.mid", false, false},    {"c:\\94bank.wav", true, false},
+    };
+    for (const auto& c : cases) {
+        const auto route = tessaly::RouteBankFile(c.path);
+        EXPECT_EQ(route.downloader, c.downloader) << c.path;
+        EXPECT_EQ(route.compiler, c.compiler) << c.path;
+    }
+}
+
+TEST(Routing, LoadRoadByExtension) {
+    EXPECT_EQ(tessaly::RoadOf("c:\\a\\GM.94B"), tessaly::ELoadRoad::CompiledBank);
+    EXPECT_EQ(tessaly::RoadOf("c:\\a\\gm.DLS"), tessaly::ELoadRoad::Dls);
+    EXPECT_EQ(tessaly::RoadOf("song.rmi"), tessaly::ELoadRoad::Rmi);
+    EXPECT_EQ(tessaly::RoadOf("c:\\a.94b\\noext"), tessaly::ELoadRoad::None);
+    EXPECT_EQ(tessaly::RoadOf("c:\\a\\x.wav"), tessaly::ELoadRoad::None);
+    EXPECT_EQ(tessaly::ExtractedBankName("gm.dls"), "gm.94b");
+}
+
+} // namespace
