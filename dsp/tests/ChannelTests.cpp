@@ -200,8 +200,8 @@ TEST_F(Channel, RefusedMapAddressRequestsShowNothing) {
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST_F(Channel, BankLoadSendsTheWidePathAndAnswersFailureForNow) {
-    EXPECT_GT(api.bankLoad("C:\\BANKS\\GM.94B"), 7);
+TEST_F(Channel, BankLoadSendsTheWidePathAndFailsAboveSlot7) {
+    EXPECT_GT(api.bankLoad("C:\\BANKS\\GM.94B"), 7);  // no such file for the card
     const auto loads = RequestsOf(kRequestBankLoad);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].input.size(), 8u);
