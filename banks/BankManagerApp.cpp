@@ -64,10 +64,11 @@ bool CBankManagerApp::HandOff(const SStartupRequest& request) const {
     if (!window)
         return false;
     ShowWindow(window, SW_RESTORE);
-    if (!request.bankPath.empty())
-        SendPathThroughBlock(window, request.bankPath, request.priority);
+    // Emptying first: the other way round would unload the bank just handed over.
     if (request.emptyMemory)
         SendMessageA(window, UM_EMPTYMEMORY, 0, 0);
+    if (!request.bankPath.empty())
+        SendPathThroughBlock(window, request.bankPath, request.priority);
     return true;
 }
 

@@ -105,12 +105,13 @@ BOOL CMainPanel::OnInitDialog() {
     if (fw::CApplication::Get())
         fw::CApplication::Get()->SetMainWindow(hwnd_);
 
-    if (!bankFile_.empty())
-        RouteBankFile(bankFile_, priority_);
+    // Emptying first: the other way round would unload the bank of the command line.
     if (emptyMemory_) {
         downloader_.SendMessage(UM_EMPTYMEMORY, 0, 0);
         SetActivePage(kDownloaderPage);
     }
+    if (!bankFile_.empty())
+        RouteBankFile(bankFile_, priority_);
     DragAcceptFiles(downloader_.GetSafeHwnd(), TRUE);
     compiler_.SetDownloader(&downloader_);
     if (bootUp_) {

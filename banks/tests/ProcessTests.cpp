@@ -1,0 +1,307 @@
+// The real Tessaly.exe started as its own process against a virtual card served on a
+// thread of this test. The program's mutex, caption, hand-off block and settings root
+// are fixed names: the settings are saved before and restored after each test, and
+// CTest runs these tests alone. Every start is set up so that no message box is due; a
+// process still running after its guard time is killed and fails the test.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <string>
+#include <vector>
+
+#include "BankFixture.h"
+#include "CardServer.h"
+#include "DeviceChannel.h"
+#include "DspLibrary.h"
+#include "Lumora.h"
+#include "core/Settings.h"
+
+namespace {
+
+constexpr DWORD kGuardMilliseconds = 60000;
+const char kCaption[] = "Tessaly";
+
+const std::string& Suffix() {
+    static const std::string suffix = std::to_string(GetCurrentProcessId());
+    return suffix;
+}
+
+struct Environment : ::testing::Environment {
+    card::VirtualCard card{64};
+    card::CCardServer server{card};
+    void SetUp() override {
+        const std::string pipe = "\\\\.\\pipe\\quadrel-tessaly-process-" + Suffix();
+        ASSERT_TRUE(server.Start(pipe));
+        // Inherited by every program started here, and by Pendrel and Ondrix in them.
+        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+    }
+    void TearDown() override { server.Stop(); }
+};
+Environment* const g_environment = new Environment;
+const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+
+card::VirtualCard& Card() { return g_environment->card; }
+
+std::string BinaryFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    const std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+bool KeyExists(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Replaces the key tree `to` with a copy of `from` and removes `from`.
+void MoveKey(const std::string& from, const std::string& to) {
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, to.c_str());
+    HKEY source = nullptr, target = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SHCopyKeyA(source, nullptr, target, 0), static_cast<DWORD>(ERROR_SUCCESS));
+    RegCloseKey(source);
+    RegCloseKey(target);
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, from.c_str());
+}
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char text[64] = "";
+    GetWindowTextA(window, text, sizeof(text));
+    // The loading dialogs carry the same caption but have the panel as their owner, and
+    // the panel is disabled while one runs.
+    if (owner == search->process && std::string(text) == kCaption && IsWindowVisible(window) &&
+        IsWindowEnabled(window) && !GetWindow(window, GW_OWNER)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The main window of process `id` once it takes input, or null.
+HWND MainWindowOf(DWORD id) {
+    WindowSearch search = {id, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What the card holds, read through Pendrel's bankGetCaps without the port test.
+struct SlotView {
+    std::string name;
+    uint32_t priority;
+    bool operator==(const SlotView& other) const { return name == other.name && priority == other.priority; }
+};
+std::ostream& operator<<(std::ostream& out, const SlotView& slot) {
+    return out << "{\"" << slot.name << "\", " << slot.priority << "}";
+}
+
+std::vector<SlotView> CardSlots() {
+    tessaly::CDspLibrary dsp;
+    const auto unguarded = [](const char* section, const char*, const char* fallback) {
+        return std::string(section) == tessaly::kApiProtectionSection ? std::string("No") : std::string(fallback);
+    };
+    EXPECT_TRUE(dsp.Load("Pendrel.dll", unguarded));
+    tessaly::SCardCaps caps;
+    EXPECT_EQ(dsp.BankGetCaps(&caps), 0);
+    std::vector<SlotView> slots;
+    for (const auto& slot : caps.slots)
+        slots.push_back({slot.slot < 0 ? "" : slot.name, slot.slot < 0 ? 0 : slot.priority});
+    return slots;
+}
+
+// Eight slots, the given ones first, the rest free.
+std::vector<SlotView> Slots(std::vector<SlotView> loaded) {
+    loaded.resize(8, SlotView{"", 0});
+    return loaded;
+}
+
+class TessalyProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = KeyExists(tessaly::kSettingsRoot);
+        if (saved_)
+            MoveKey(tessaly::kSettingsRoot, backup_);
+        Put("General", "DSP Dll", "Pendrel.dll");
+        Card().Reset();
+    }
+    void TearDown() override {
+        for (PROCESS_INFORMATION& started : started_) {
+            if (WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT) {
+                ADD_FAILURE() << "process " << started.dwProcessId << " was still running";
+                TerminateProcess(started.hProcess, 99);
+                WaitForSingleObject(started.hProcess, kGuardMilliseconds);
+            }
+            CloseHandle(started.hProcess);
+            CloseHandle(started.hThread);
+        }
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, tessaly::kSettingsRoot);
+        if (saved_)
+            MoveKey(backup_, tessaly::kSettingsRoot);
+    }
+
+    static void Put(const char* section, const std::string& name, const std::string& text) {
+        WriteRegPrivateProfileString(section, name.c_str(), text.c_str(), tessaly::kSettingsRoot);
+    }
+    static void StartupBank(int slot, const std::string& name, int priority) {
+        Put(tessaly::kStartupSection, tessaly::StartupNameKey(slot), name);
+        Put(tessaly::kStartupSection, tessaly::StartupPriorityKey(slot), std::to_string(priority));
+    }
+
+    PROCESS_INFORMATION Start(const std::string& arguments) {
+        std::string line = "\"" + BinaryFolder() + "Tessaly.exe\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started = {};
+        EXPECT_TRUE(
+            CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+            << line;
+        started_.push_back(started);
+        return started;
+    }
+
+    // The exit code once the process has ended; a process still running after the guard
+    // time is killed and gives -1.
+    static long ExitCode(const PROCESS_INFORMATION& started) {
+        if (WaitForSingleObject(started.hProcess, kGuardMilliseconds) != WAIT_OBJECT_0) {
+            TerminateProcess(started.hProcess, 99);
+            WaitForSingleObject(started.hProcess, kGuardMilliseconds);
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(started.hProcess, &code);
+        return static_cast<long>(code);
+    }
+
+    // Starts a first instance and waits for its main window, which it shows once it has
+    // carried out its command line.
+    HWND StartFirstInstance(PROCESS_INFORMATION& first, const std::string& arguments = "") {
+        first = Start(arguments);
+        HWND window = nullptr;
+        for (DWORD waited = 0; !window && waited < kGuardMilliseconds; waited += 50) {
+            if (WaitForSingleObject(first.hProcess, 50) != WAIT_TIMEOUT)
+                break;
+            window = MainWindowOf(first.dwProcessId);
+        }
+        EXPECT_NE(window, nullptr) << "the first instance opened no window";
+        return window;
+    }
+
+    // Ends a first instance with "&Quit".
+    static void Quit(const PROCESS_INFORMATION& first, HWND window) {
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(ExitCode(first), 0);
+    }
+
+    const std::string backup_ = "SOFTWARE\\Quadrel Tests\\Tessaly saved-" + Suffix();
+    bool saved_ = false;
+    std::vector<PROCESS_INFORMATION> started_;
+};
+
+TEST_F(TessalyProcess, SecondStartHandsItsBankToTheRunningInstance) {
+    // "/PRIORITY" after the path leaves a trailing blank on it, which the load copes with.
+    const fixture::TempBankFile bank("handed-" + Suffix() + ".94b", fixture::SmallBank("HANDEDBK", 3));
+    ASSERT_TRUE(bank.Written());
+    struct Case {
+        std::string arguments;
+        uint32_t priority;
+    };
+    const Case cases[] = {{"/LOADBANK " + bank.Path(), 3}, {"/LOADBANK " + bank.Path() + " /PRIORITY 9", 9}};
+    for (const Case& c : cases) {
+        Card().Reset();
+        PROCESS_INFORMATION first = {};
+        HWND window = StartFirstInstance(first);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(ExitCode(Start(c.arguments)), 0) << c.arguments;
+        EXPECT_EQ(CardSlots(), Slots({{"HANDEDBK", c.priority}})) << c.arguments;
+        EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the running instance ended";
+        Quit(first, window);
+    }
+}
+
+TEST_F(TessalyProcess, EmptyMemIsCarriedOutBeforeTheBankIsLoaded) {
+    const fixture::TempBankFile old("old-" + Suffix() + ".94b", fixture::SmallBank("OLDBANK1", 1));
+    const fixture::TempBankFile fresh("fresh-" + Suffix() + ".94b", fixture::SmallBank("FRESHBNK", 2, {{1, 0}}));
+    ASSERT_TRUE(old.Written() && fresh.Written());
+    struct Case {
+        bool secondStart;  // else the first instance is started with the arguments
+        std::string arguments;
+        std::vector<SlotView> expected;
+    };
+    // The fresh bank takes the first free slot: slot 0 only once the old bank is gone.
+    const Case cases[] = {
+        {true, "/EMPTYMEM /LOADBANK " + fresh.Path(), Slots({{"FRESHBNK", 2}})},
+        {true, "/LOADBANK " + fresh.Path() + " /EMPTYMEM", Slots({{"FRESHBNK", 2}})},
+        {true, "/EMPTYMEM", Slots({})},
+        {false, "/LOADBANK " + fresh.Path() + " /EMPTYMEM", Slots({{"FRESHBNK", 2}})},
+    };
+    for (const Case& c : cases) {
+        Card().Reset();
+        ASSERT_EQ(Card().LoadBank(old.WidePath()), 0);
+        PROCESS_INFORMATION first = {};
+        HWND window = StartFirstInstance(first, c.secondStart ? "" : c.arguments);
+        ASSERT_NE(window, nullptr);
+        if (c.secondStart) {
+            EXPECT_EQ(ExitCode(Start(c.arguments)), 0) << c.arguments;
+        }
+        EXPECT_EQ(CardSlots(), c.expected) << c.arguments;
+        Quit(first, window);
+    }
+}
+
+TEST_F(TessalyProcess, BootUpLoadsTheStartupBanksInSlotOrderAndCloses) {
+    const fixture::TempBankFile early("early-" + Suffix() + ".94b", fixture::SmallBank("EARLYBNK", 1));
+    const fixture::TempBankFile late("late-" + Suffix() + ".94b", fixture::SmallBank("LATEBANK", 1, {{1, 0}}));
+    const fixture::TempBankFile resident("resident-" + Suffix() + ".94b", fixture::SmallBank("DEFAULTB", 0, {{2, 0}}));
+    ASSERT_TRUE(early.Written() && late.Written() && resident.Written());
+    struct Case {
+        const char* slot0;  // "" leaves it absent
+        std::vector<SlotView> expected;
+    };
+    // The card starts with its default bank in slot 0; "Reserved" keeps it, anything
+    // else empties the memory first. Start-up slot 2 is loaded before slot 5.
+    const Case cases[] = {
+        {"Reserved", Slots({{"DEFAULTB", 0}, {"EARLYBNK", 7}, {"LATEBANK", 40}})},
+        {"", Slots({{"EARLYBNK", 7}, {"LATEBANK", 40}})},
+        {"None", Slots({{"EARLYBNK", 7}, {"LATEBANK", 40}})},
+    };
+    for (const Case& c : cases) {
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(tessaly::kSettingsRoot) + "\\Startup Banks").c_str());
+        if (*c.slot0)
+            Put(tessaly::kStartupSection, tessaly::StartupNameKey(0), c.slot0);
+        StartupBank(2, early.Path(), 7);
+        StartupBank(5, late.Path(), 40);
+        Put(tessaly::kStartupSection, "Close Once Banks Loaded", "Yes");
+        Card().Reset();
+        ASSERT_EQ(Card().LoadBank(resident.WidePath()), 0);
+        EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0) << c.slot0;
+        EXPECT_EQ(CardSlots(), c.expected) << c.slot0;
+    }
+}
+
+TEST_F(TessalyProcess, BootUpWithOnlyTheReservedSlotEndsWithoutTouchingTheCard) {
+    Put(tessaly::kStartupSection, tessaly::StartupNameKey(0), "Reserved");
+    const uint32_t before = Card().NextSequence();
+    EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
+    // No page was opened: the card's memory was not even read.
+    for (const auto& entry : Card().Journal(before))
+        EXPECT_TRUE(entry.code != pendrel::kRequestReadBlock && entry.code != pendrel::kRequestWriteBlock &&
+                    entry.code != pendrel::kRequestBankLoad)
+            << std::hex << entry.code;
+    EXPECT_EQ(CardSlots(), Slots({}));
+}
+
+} // namespace
