@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ProgramTests.h"
+
 namespace {
 
 std::vector<std::string> Deliverables() {
@@ -20,12 +22,7 @@ std::vector<std::string> Deliverables() {
     return names;
 }
 
-std::string BesideThisTest(const std::string& name) {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + name;
-}
+std::string BesideThisTest(const std::string& name) { return quadrel_test::BinaryFolder() + name; }
 
 BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR found) {
     reinterpret_cast<std::set<WORD>*>(found)->insert(language);

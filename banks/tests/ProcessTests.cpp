@@ -14,6 +14,7 @@
 #include "DeviceChannel.h"
 #include "DspLibrary.h"
 #include "Lumora.h"
+#include "ProgramTests.h"
 #include "core/Settings.h"
 
 namespace {
@@ -41,34 +42,6 @@ Environment* const g_environment = new Environment;
 const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
 
 card::VirtualCard& Card() { return g_environment->card; }
-
-std::string BinaryFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    const std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-bool KeyExists(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-// Replaces the key tree `to` with a copy of `from` and removes `from`.
-void MoveKey(const std::string& from, const std::string& to) {
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, to.c_str());
-    HKEY source = nullptr, target = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(SHCopyKeyA(source, nullptr, target, 0), static_cast<DWORD>(ERROR_SUCCESS));
-    RegCloseKey(source);
-    RegCloseKey(target);
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, from.c_str());
-}
 
 struct WindowSearch {
     DWORD process;
@@ -131,25 +104,8 @@ std::vector<SlotView> Slots(std::vector<SlotView> loaded) {
 class TessalyProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = KeyExists(tessaly::kSettingsRoot);
-        if (saved_)
-            MoveKey(tessaly::kSettingsRoot, backup_);
         Put("General", "DSP Dll", "Pendrel.dll");
         Card().Reset();
-    }
-    void TearDown() override {
-        for (PROCESS_INFORMATION& started : started_) {
-            if (WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT) {
-                ADD_FAILURE() << "process " << started.dwProcessId << " was still running";
-                TerminateProcess(started.hProcess, 99);
-                WaitForSingleObject(started.hProcess, kGuardMilliseconds);
-            }
-            CloseHandle(started.hProcess);
-            CloseHandle(started.hThread);
-        }
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, tessaly::kSettingsRoot);
-        if (saved_)
-            MoveKey(backup_, tessaly::kSettingsRoot);
     }
 
     static void Put(const char* section, const std::string& name, const std::string& text) {
@@ -160,30 +116,8 @@ protected:
         Put(tessaly::kStartupSection, tessaly::StartupPriorityKey(slot), std::to_string(priority));
     }
 
-    PROCESS_INFORMATION Start(const std::string& arguments) {
-        std::string line = "\"" + BinaryFolder() + "Tessaly.exe\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION started = {};
-        EXPECT_TRUE(
-            CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-            << line;
-        started_.push_back(started);
-        return started;
-    }
-
-    // The exit code once the process has ended; a process still running after the guard
-    // time is killed and gives -1.
-    static long ExitCode(const PROCESS_INFORMATION& started) {
-        if (WaitForSingleObject(started.hProcess, kGuardMilliseconds) != WAIT_OBJECT_0) {
-            TerminateProcess(started.hProcess, 99);
-            WaitForSingleObject(started.hProcess, kGuardMilliseconds);
-            return -1;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(started.hProcess, &code);
-        return static_cast<long>(code);
-    }
+    PROCESS_INFORMATION Start(const std::string& arguments) { return programs_.Start("Tessaly.exe", arguments); }
+    long ExitCode(const PROCESS_INFORMATION& started) const { return programs_.ExitCode(started); }
 
     // Starts a first instance and waits for its main window, which it shows once it has
     // carried out its command line.
@@ -200,14 +134,14 @@ protected:
     }
 
     // Ends a first instance with "&Quit".
-    static void Quit(const PROCESS_INFORMATION& first, HWND window) {
+    void Quit(const PROCESS_INFORMATION& first, HWND window) {
         PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(ExitCode(first), 0);
     }
 
-    const std::string backup_ = "SOFTWARE\\Quadrel Tests\\Tessaly saved-" + Suffix();
-    bool saved_ = false;
-    std::vector<PROCESS_INFORMATION> started_;
+    // Declared in this order so that the programs are gone before the settings return.
+    quadrel_test::CSettingsKeyGuard settings_{tessaly::kSettingsRoot, "SOFTWARE\\Quadrel Tests\\Tessaly saved-" + Suffix()};
+    quadrel_test::CStartedPrograms programs_{kGuardMilliseconds};
 };
 
 TEST_F(TessalyProcess, SecondStartHandsItsBankToTheRunningInstance) {

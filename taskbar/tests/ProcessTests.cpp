@@ -11,10 +11,12 @@
 
 #include "Lumora.h"
 #include "Settings.h"
+#include "ProgramTests.h"
 #include "TestSupport.h"
 #include "lumora_res.h"
 
-using taskbar_test::BinaryFolder;
+using quadrel_test::CSettingsKeyGuard;
+using quadrel_test::CStartedPrograms;
 using taskbar_test::kGuardMilliseconds;
 using taskbar_test::ProbeCommand;
 using taskbar_test::ReadText;
@@ -27,29 +29,6 @@ const char kBarCaption[] = "Quadrel Series Manager";
 const char kMessageCaption[] = "Quadrel Series Software Manager";
 const std::string kBackupRoot =
     "SOFTWARE\\Quadrel Tests\\Taskbar-Icon saved-" + std::to_string(GetCurrentProcessId());
-
-bool KeyExists(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-// Copies the key tree `from` to `to` (replacing it) and removes `from`.
-void MoveKey(const std::string& from, const std::string& to) {
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, to.c_str());
-    HKEY source = nullptr;
-    HKEY target = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, from.c_str(), 0, KEY_READ, &source), ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target,
-                              nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(SHCopyKeyA(source, nullptr, target, 0), static_cast<DWORD>(ERROR_SUCCESS));
-    RegCloseKey(source);
-    RegCloseKey(target);
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, from.c_str());
-}
 
 struct WindowSearch {
     DWORD process;
@@ -80,26 +59,9 @@ HWND FindProcessWindow(DWORD id, const char* caption) {
 class ManagerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = KeyExists(taskbar::kSettingsRoot);
-        if (saved_)
-            MoveKey(taskbar::kSettingsRoot, kBackupRoot);
         General("DSP Dll", "Lumora.dll");  // any library that exists will do
         Put("Menu Entry 00", "Menu String", "Exit");
         Put("Menu Entry 00", "Menu Command", "Exit");
-    }
-    void TearDown() override {
-        for (PROCESS_INFORMATION& started : started_) {
-            if (WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT) {
-                ADD_FAILURE() << "process " << started.dwProcessId << " was still running";
-                TerminateProcess(started.hProcess, 99);
-                WaitForSingleObject(started.hProcess, kGuardMilliseconds);
-            }
-            CloseHandle(started.hProcess);
-            CloseHandle(started.hThread);
-        }
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, taskbar::kSettingsRoot);
-        if (saved_)
-            MoveKey(kBackupRoot, taskbar::kSettingsRoot);
     }
 
     void Put(const char* section, const char* name, const std::string& text) {
@@ -108,30 +70,9 @@ protected:
     void General(const char* name, const std::string& text) { Put(taskbar::kGeneral, name, text); }
 
     // Starts the taskbar manager with `arguments`; the test ends it or waits for its end.
-    PROCESS_INFORMATION Start(const std::string& arguments) {
-        std::string line = "\"" + BinaryFolder() + "QuadrelManager.exe\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION started = {};
-        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started))
-            << line;
-        started_.push_back(started);
-        return started;
-    }
-
-    // Waits for the end of a started process; its exit code, or -1 when it did not end.
-    static long ExitCode(const PROCESS_INFORMATION& started) {
-        if (WaitForSingleObject(started.hProcess, kGuardMilliseconds) != WAIT_OBJECT_0)
-            return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(started.hProcess, &code);
-        return static_cast<long>(code);
-    }
-
-    static bool Running(const PROCESS_INFORMATION& started) {
-        return WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT;
-    }
+    PROCESS_INFORMATION Start(const std::string& arguments) { return programs_.Start("QuadrelManager.exe", arguments); }
+    long ExitCode(const PROCESS_INFORMATION& started) const { return programs_.ExitCode(started); }
+    static bool Running(const PROCESS_INFORMATION& started) { return CStartedPrograms::Running(started); }
 
     // Starts a first instance and waits until its bar exists.
     PROCESS_INFORMATION StartFirstInstance(const std::string& arguments = "") {
@@ -141,8 +82,9 @@ protected:
         return first;
     }
 
-    bool saved_ = false;
-    std::vector<PROCESS_INFORMATION> started_;
+    // Declared in this order so that the programs are gone before the settings return.
+    CSettingsKeyGuard settings_{taskbar::kSettingsRoot, kBackupRoot};
+    CStartedPrograms programs_{kGuardMilliseconds};
 };
 
 } // namespace

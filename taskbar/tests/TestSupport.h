@@ -7,19 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "ProgramTests.h"
+
 namespace taskbar_test {
 
 // Upper bound for anything another process does; reaching it fails the test instead of
 // hanging the run.
 constexpr DWORD kGuardMilliseconds = 30000;
 
-// The folder of the test program, where the build puts every binary.
-inline std::string BinaryFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
+using quadrel_test::BinaryFolder;
 
 // A fresh folder under the system's temporary folder, removed with the files in it.
 class TempFolder {
