@@ -3,6 +3,7 @@
 
 #include <fw/Handles.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
