@@ -547,3 +547,173 @@ TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
 }
 
 } // namespace
+
+namespace {
+
+// The card's default bank: the "Sound" value of a media resources key of this test's
+// own, named through the settings.
+class DefaultBank : public BankManager {
+protected:
+    void SetUp() override {
+        BankManager::SetUp();
+        const std::string path = "Quadrel Tests\\" + root_.substr(root_.rfind('\\') + 1);
+        WriteRegPrivateProfileString(tessaly::setting::kMediaResourcesPath.section,
+                                     tessaly::setting::kMediaResourcesPath.name, path.c_str(), nullptr);
+        mediaKey_ = std::string(tessaly::kMediaResourcesRoot) + path;
+    }
+    void TearDown() override {
+        BankManager::TearDown();
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, mediaKey_.c_str());
+    }
+    void SetSound(const std::string& value) {
+        WriteRegPrivateProfileString(nullptr, tessaly::setting::kSound.name, value.c_str(), mediaKey_.c_str());
+    }
+    void StartupBank(int slot, const std::string& name, int priority) {
+        WriteRegPrivateProfileString(tessaly::kStartupSection, tessaly::StartupNameKey(slot).c_str(), name.c_str(),
+                                     nullptr);
+        WriteRegPrivateProfileString(tessaly::kStartupSection, tessaly::StartupPriorityKey(slot).c_str(),
+                                     std::to_string(priority).c_str(), nullptr);
+    }
+    std::vector<std::string> SlotNames() {
+        std::vector<std::string> names;
+        for (int slot = 0; slot < 8; ++slot)
+            names.push_back(Slots().GetItemText(slot, 0));
+        return names;
+    }
+    std::string mediaKey_;
+};
+
+std::vector<std::string> FreeSlotsFrom(std::vector<std::string> names) {
+    for (size_t slot = names.size(); slot < 8; ++slot)
+        names.push_back("- Free Slot (" + std::to_string(slot) + ") -");
+    return names;
+}
+
+const std::string kErrorInit =
+    "Memory Manager Error 1: Can't initialise sound board. Please try again or reboot your computer.";
+const std::string kHardResetWarning =
+    "Warning! You are about to reset the soundcard. Because it is very low level, this should be used with care. "
+    "Do you wish to continue anyway?";
+
+// Presses Escape in dialog 188 as soon as it shows.
+bool g_escaped = false;
+
+BOOL CALLBACK EscapeDownload(HWND window, LPARAM) {
+    if (!GetDlgItem(window, IDC_ANIMATE_DOWNLOAD))
+        return TRUE;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    g_escaped = true;
+    return FALSE;
+}
+
+void CALLBACK OnEscapeTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), EscapeDownload, 0);
+    if (g_escaped)
+        KillTimer(nullptr, timer);
+}
+
+TEST_F(DefaultBank, SystemDefaultInitEmptiesAndLoadsTheSoundValueOnlyWhenItNamesAFile) {
+    const fixture::TempBankFile old("init-old-" + Suffix() + ".94b", fixture::SmallBank("OLDBANK1", 3));
+    const fixture::TempBankFile sound("init-sound-" + Suffix() + ".94b", fixture::SmallBank("DEFAULTB", 6));
+    ASSERT_TRUE(old.Written() && sound.Written());
+    const std::string missing = TempFolder() + "init-missing-" + Suffix() + ".94b";
+    struct Case {
+        std::string value;
+        std::vector<std::string> slots;
+        // A refused load has told the user through dialog 188 already.
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {sound.Path(), FreeSlotsFrom({"DEFAULTB (0)"}), {}},
+        {"", FreeSlotsFrom({}), {}},
+        {"rom", FreeSlotsFrom({}), {}},
+        {missing, FreeSlotsFrom({}), {"Can't download " + missing + " soundbank..."}},
+    };
+    for (const Case& c : cases) {
+        Card().Reset();
+        SetSound(c.value);
+        OpenPanel();
+        ASSERT_GT(panel_->Downloader().LoadBankFile(old.Path()), -1);
+        ASSERT_EQ(Slots().GetItemText(0, 0), "OLDBANK1 (0)");
+        ResetBoxes();
+        panel_->Downloader().SendMessage(WM_COMMAND, ID_MEMORY_DEFAULT_INIT, 0);
+        EXPECT_EQ(SlotNames(), c.slots) << c.value;
+        EXPECT_EQ(BoxTexts(), c.boxes) << c.value;
+        ClosePanel();
+    }
+}
+
+TEST_F(DefaultBank, DefaultBankLoadClosedByEscapeShowsTheInitialisationError) {
+    const fixture::TempBankFile sound("escape-sound-" + Suffix() + ".94b", fixture::SmallBank("DEFAULTB", 6));
+    ASSERT_TRUE(sound.Written());
+    SetSound(sound.Path());
+    OpenPanel();
+    ResetBoxes();
+    g_escaped = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, OnEscapeTimer);
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_MEMORY_DEFAULT_INIT, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_escaped);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kErrorInit});
+}
+
+TEST_F(DefaultBank, HardResetReportsTheMissingResetAndLoadsTheDefaultBankOnlyOnYes) {
+    const fixture::TempBankFile sound("reset-sound-" + Suffix() + ".94b", fixture::SmallBank("DEFAULTB", 6));
+    ASSERT_TRUE(sound.Written());
+    SetSound(sound.Path());
+    struct Case {
+        const char* how;
+        UINT message;
+        WPARAM command;
+        UINT answer;
+        std::vector<std::string> boxes;
+        std::vector<std::string> slots;
+    };
+    const Case cases[] = {
+        {"menu, Yes", WM_COMMAND, ID_MEMORY_HARD_RESET, kYesButton, {kHardResetWarning, kErrorInit},
+         FreeSlotsFrom({"DEFAULTB (0)"})},
+        {"menu, No", WM_COMMAND, ID_MEMORY_HARD_RESET, kNoButton, {kHardResetWarning}, FreeSlotsFrom({})},
+        {"message, Yes", UM_HARDRESET, 0, kYesButton, {kHardResetWarning, kErrorInit},
+         FreeSlotsFrom({"DEFAULTB (0)"})},
+    };
+    for (const Case& c : cases) {
+        Card().Reset();
+        OpenPanel();
+        AnswerMessageBoxes({c.answer});
+        panel_->Downloader().SendMessage(c.message, c.command, 0);
+        EXPECT_EQ(BoxTexts(), c.boxes) << c.how;
+        EXPECT_EQ(SlotNames(), c.slots) << c.how;
+        ClosePanel();
+    }
+}
+
+TEST_F(DefaultBank, LoadStartupConfigurationEmptiesThenLoadsTheStartupBanksInSlotOrder) {
+    const fixture::TempBankFile old("startup-old-" + Suffix() + ".94b", fixture::SmallBank("OLDBANK1", 3));
+    const fixture::TempBankFile sound("startup-sound-" + Suffix() + ".94b", fixture::SmallBank("DEFAULTB", 6));
+    const fixture::TempBankFile early("startup-early-" + Suffix() + ".94b", fixture::SmallBank("EARLYBNK", 2));
+    const fixture::TempBankFile late("startup-late-" + Suffix() + ".94b", fixture::SmallBank("LATEBANK", 9));
+    ASSERT_TRUE(old.Written() && sound.Written() && early.Written() && late.Written());
+    SetSound(sound.Path());
+    // Configured out of slot order on purpose; the reserved slot stands for the default bank.
+    StartupBank(5, late.Path(), 40);
+    StartupBank(2, early.Path(), 7);
+    StartupBank(0, tessaly::kStartupReserved, 0);
+    OpenPanel();
+    ASSERT_GT(panel_->Downloader().LoadBankFile(old.Path()), -1);
+    ResetBoxes();
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_STARTUP_LOAD, 0);
+    EXPECT_EQ(SlotNames(), FreeSlotsFrom({"DEFAULTB (0)", "EARLYBNK (1)", "LATEBANK (2)"}));
+    // The default bank keeps its own priority; the others take the configured ones.
+    EXPECT_EQ(Slots().GetItemText(0, 1), "6");
+    EXPECT_EQ(Slots().GetItemText(1, 1), "7");
+    EXPECT_EQ(Slots().GetItemText(2, 1), "40");
+    EXPECT_TRUE(BoxTexts().empty());
+
+    // With no "Sound" value the reserved slot loads nothing.
+    SetSound("");
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_STARTUP_LOAD, 0);
+    EXPECT_EQ(SlotNames(), FreeSlotsFrom({"EARLYBNK (0)", "LATEBANK (1)"}));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+} // namespace
