@@ -3,6 +3,7 @@
 #include <fw/Handles.h>
 #include <fw/Objects.h>
 
+#include "Brisane.h"
 #include "Lumora.h"
 #include "MainPanel.h"
 #include "Messages.h"
@@ -21,17 +22,6 @@ std::string SystemErrorText(DWORD error) {
     std::string result = length && text ? std::string(text, length) : std::to_string(error);
     LocalFree(text);
     return result;
-}
-
-// The toolkit's own binding of the DSP library, looked up by name: the toolkit of this
-// build may not export it yet, and then has no DSP library of its own to load.
-using PFN_LoadArdelDll = HMODULE (*)(fw::CString);
-
-bool ToolkitBindsDsp(HMODULE toolkit, const std::string& library) {
-    if (!toolkit)
-        return false;
-    const auto load = reinterpret_cast<PFN_LoadArdelDll>(reinterpret_cast<void*>(GetProcAddress(toolkit, "LoadArdelDll")));
-    return !load || load(fw::CString(library)) != nullptr;
 }
 
 } // namespace
@@ -81,8 +71,7 @@ bool CBankManagerApp::InitInstance() {
     const std::string library = Read(RegistryReader(), setting::kDspDll);
     if (!dsp_.Load(library, RegistryReader()))
         ShowMessage(TextWith(IDS_CANT_LOAD_DLL, SystemErrorText(GetLastError())));
-    toolkit_.Attach(LoadLibraryA("Brisane.dll"));
-    if (!ToolkitBindsDsp(toolkit_.Get(), library)) {
+    if (!LoadArdelDll(fw::CString(library))) {
         ShowMessage(TextWith(IDS_CANT_LOAD_DLL, SystemErrorText(GetLastError())));
         return true;
     }
@@ -115,7 +104,6 @@ bool CBankManagerApp::InitInstance() {
 int CBankManagerApp::ExitInstance() {
     mutex_.Close();
     dsp_.Unload();
-    toolkit_.Close();
     if (registered_)
         ApplicationProtectionUnregister(kApplicationId, 0);
     return CApplication::ExitInstance();

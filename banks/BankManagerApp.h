@@ -27,7 +27,6 @@ private:
     // Gives the running instance the path and the empty request; true when it was found.
     bool HandOff(const SStartupRequest& request) const;
 
-    fw::CModule toolkit_;
     fw::CSingleInstance mutex_;
     CDspLibrary dsp_;
     bool registered_ = false;
