@@ -6,8 +6,11 @@ drawing. Plain Python: every file format is written by hand."""
 import math
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from artfiles import write_avi, write_ico  # noqa: E402
 
 # ---- drawing on an RGBA canvas ---------------------------------------------------------
 
@@ -151,14 +154,7 @@ def icon_image(c):
 
 
 def write_icon(name, colour, sign):
-    images = [icon_image(draw_icon(size, colour, sign)) for size in (32, 16)]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for size, data in zip((32, 16), images):
-        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(out + b"".join(images))
+    write_ico(os.path.join(HERE, name), [(size, icon_image(draw_icon(size, colour, sign))) for size in (32, 16)])
 
 
 # ---- the about-box picture: 390 x 255, 8 bits with its own palette ------------------------
@@ -234,42 +230,9 @@ def meter_frames(w, h, count):
     return frames
 
 
-def chunk(fourcc, data):
-    pad = b"\0" if len(data) % 2 else b""
-    return fourcc + struct.pack("<I", len(data)) + data + pad
-
-
-def riff_list(kind, fourcc, data):
-    return chunk(kind, fourcc + data)
-
-
-def write_avi(name, w, h, frames, fps):
-    palette = [(212, 208, 200), (40, 176, 72), (224, 192, 32), (216, 56, 40)]
-    palette += [(0, 0, 0)] * (256 - len(palette))
-    stride = (w + 3) & ~3
-    size = stride * h
-    avih = struct.pack("<IIIIIIIIII4I", 1000000 // fps, size * fps, 0, 0x10, len(frames), 0, 1, size, w, h, 0, 0, 0, 0)
-    strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", b"\0\0\0\0", 0, 0, 0, 0, 1, fps, 0, len(frames), size,
-                       0xFFFFFFFF, 0, 0, 0, w, h)
-    strf = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, size, 0, 0, 256, 0)
-    strf += b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    hdrl = riff_list(b"LIST", b"hdrl", chunk(b"avih", avih) + riff_list(b"LIST", b"strl",
-                                                                          chunk(b"strh", strh) + chunk(b"strf", strf)))
-    movi = b""
-    index = b""
-    for pix in frames:
-        bits = b""
-        for y in range(h - 1, -1, -1):
-            bits += bytes(pix[y * w:(y + 1) * w]) + b"\0" * (stride - w)
-        index += struct.pack("<4sIII", b"00db", 0x10, 4 + len(movi), len(bits))
-        movi += chunk(b"00db", bits)
-    body = b"AVI " + hdrl + riff_list(b"LIST", b"movi", movi) + chunk(b"idx1", index)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(chunk(b"RIFF", body))
-
-
 if __name__ == "__main__":
     for icon in ICONS:
         write_icon(*icon)
     write_bmp("about.bmp", 390, 255, about_palette(), about_pixels(390, 255))
-    write_avi("conflict.avi", 48, 32, meter_frames(48, 32, 12), 10)
+    write_avi(os.path.join(HERE, "conflict.avi"), 48, 32, meter_frames(48, 32, 12), 10,
+              [(212, 208, 200), (40, 176, 72), (224, 192, 32), (216, 56, 40)])

@@ -5,8 +5,11 @@ Writes the .ico and .avi files beside this script; run it again after changing a
 drawing. Plain Python, every format written by hand."""
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from artfiles import write_avi, write_ico  # noqa: E402
 
 BOARD = (34, 120, 60)
 CHIP = (40, 40, 48)
@@ -129,22 +132,7 @@ def icon_image(px):
 
 
 def write_icon(name, draw):
-    images = [icon_image(draw(s)) for s in (32, 16)]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for s, data in zip((32, 16), images):
-        out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(out + b"".join(images))
-
-
-def chunk(tag, data):
-    return tag + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
-
-
-def riff_list(tag, kind, data):
-    return chunk(tag, kind + data)
+    write_ico(os.path.join(HERE, name), [(s, icon_image(draw(s))) for s in (32, 16)])
 
 
 def download_frames(w, h, count):
@@ -170,27 +158,6 @@ def download_frames(w, h, count):
     return frames
 
 
-def write_avi(name, w, h, frames, fps):
-    palette = [(212, 208, 200), BOARD, GOLD, BLUE, CHIP] + [(0, 0, 0)] * 251
-    stride = (w + 3) & ~3
-    size = stride * h
-    avih = struct.pack("<IIIIIIIIII4I", 1000000 // fps, size * fps, 0, 0x10, len(frames), 0, 1, size, w, h, 0, 0, 0, 0)
-    strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", b"\0\0\0\0", 0, 0, 0, 0, 1, fps, 0, len(frames), size,
-                       0xFFFFFFFF, 0, 0, 0, w, h)
-    strf = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, size, 0, 0, 256, 0)
-    strf += b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    hdrl = riff_list(b"LIST", b"hdrl", chunk(b"avih", avih) +
-                     riff_list(b"LIST", b"strl", chunk(b"strh", strh) + chunk(b"strf", strf)))
-    movi, index = b"", b""
-    for pix in frames:
-        bits = b"".join(bytes(pix[y * w:(y + 1) * w]) + b"\0" * (stride - w) for y in range(h - 1, -1, -1))
-        index += struct.pack("<4sIII", b"00db", 0x10, 4 + len(movi), len(bits))
-        movi += chunk(b"00db", bits)
-    body = b"AVI " + hdrl + riff_list(b"LIST", b"movi", movi) + chunk(b"idx1", index)
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(chunk(b"RIFF", body))
-
-
 if __name__ == "__main__":
     write_icon("tessaly.ico", draw_app)
     write_icon("downloader.ico", draw_downloader)
@@ -198,4 +165,5 @@ if __name__ == "__main__":
     write_icon("compiler.ico", draw_compiler)
     write_icon("freeslot.ico", draw_free)
     write_icon("startup.ico", draw_startup)
-    write_avi("download.avi", 64, 40, download_frames(64, 40, 12), 10)
+    write_avi(os.path.join(HERE, "download.avi"), 64, 40, download_frames(64, 40, 12), 10,
+              [(212, 208, 200), BOARD, GOLD, BLUE, CHIP])
