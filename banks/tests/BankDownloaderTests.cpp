@@ -23,30 +23,25 @@
 #include "Texts.h"
 #include "DeviceChannel.h"
 #include "tessaly_res.h"
+#include "TestCard.h"
 
 namespace {
 
-const std::string& Suffix() {
-    static const std::string suffix = std::to_string(GetCurrentProcessId());
-    return suffix;
-}
+using tessaly_test::Suffix;
 
-struct Environment : ::testing::Environment {
-    card::VirtualCard card{64};
-    card::CCardServer server{card};
+// The card, with this test program's texts in US English for the whole run.
+struct Environment : tessaly_test::CTestCard {
+    Environment() : CTestCard("quadrel-tessaly-tests-") {}
     void SetUp() override {
-        const std::string pipe = "\\\\.\\pipe\\quadrel-tessaly-tests-" + Suffix();
-        ASSERT_TRUE(server.Start(pipe));
-        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+        CTestCard::SetUp();
         SetHInstance(GetModuleHandleA(nullptr));
         InitAppLanguageFrom(0x409);
     }
-    void TearDown() override { server.Stop(); }
 };
 Environment* const g_environment = new Environment;
 const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
 
-card::VirtualCard& Card() { return g_environment->card; }
+card::VirtualCard& Card() { return g_environment->Card(); }
 
 std::string TempFolder() {
     char folder[MAX_PATH];

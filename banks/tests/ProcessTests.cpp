@@ -16,32 +16,19 @@
 #include "Lumora.h"
 #include "ProgramTests.h"
 #include "core/Settings.h"
+#include "TestCard.h"
 
 namespace {
 
 constexpr DWORD kGuardMilliseconds = 60000;
 const char kCaption[] = "Tessaly";
 
-const std::string& Suffix() {
-    static const std::string suffix = std::to_string(GetCurrentProcessId());
-    return suffix;
-}
+using tessaly_test::Suffix;
 
-struct Environment : ::testing::Environment {
-    card::VirtualCard card{64};
-    card::CCardServer server{card};
-    void SetUp() override {
-        const std::string pipe = "\\\\.\\pipe\\quadrel-tessaly-process-" + Suffix();
-        ASSERT_TRUE(server.Start(pipe));
-        // Inherited by every program started here, and by Pendrel and Ondrix in them.
-        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
-    }
-    void TearDown() override { server.Stop(); }
-};
-Environment* const g_environment = new Environment;
-const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+tessaly_test::CTestCard* const g_environment = static_cast<tessaly_test::CTestCard*>(
+    ::testing::AddGlobalTestEnvironment(new tessaly_test::CTestCard("quadrel-tessaly-process-")));
 
-card::VirtualCard& Card() { return g_environment->card; }
+card::VirtualCard& Card() { return g_environment->Card(); }
 
 struct WindowSearch {
     DWORD process;
