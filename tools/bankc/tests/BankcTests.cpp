@@ -105,7 +105,10 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
     Output output;
     ASSERT_EQ(output.Run({dir.File("gs.dls"), dir.File("gs.94b")}), kCompiled) << output.err;
-    EXPECT_EQ(output.err, "");
+    // Nothing to reduce, cut or leave out in this set: the report is the summary alone.
+    EXPECT_EQ(output.err,
+              "converted: 32 instruments (0 reduced to fit, 0 dropped), 1 drum sets, 48 of 48 waves stored (0 used by "
+              "no kept instrument left out), 0 cut to a sample page, 0 empty\n");
     // The extraction's steps, then the compile's, each replacing the last on one line.
     std::size_t previous = 0;
     for (const char* step : {"\r0 Drum Sets extraction", "\r0 Instruments Extraction", "\rSamples extraction",
