@@ -229,7 +229,7 @@ TEST(DlsExtraction, CollectionOfDrumsOnlyCompiles) {
     const Bytes compiled = ReadFileBytes(dir.File("out.94b"));
     CompiledBank cb;
     std::string error;
-    ASSERT_TRUE(ReadCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
     EXPECT_TRUE(cb.instruments.empty());
     ASSERT_EQ(cb.drums.size(), 1u);
     EXPECT_EQ(cb.drums[0].program, 0);
@@ -356,9 +356,55 @@ TEST(DlsExtraction, LayeredInstrumentsAreReducedAndOnlyPlayedWavesStored) {
     const Bytes compiled = ReadFileBytes(dir.File("out.94b"));
     CompiledBank cb;
     std::string error;
-    ASSERT_TRUE(ReadCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
     ASSERT_EQ(cb.instruments.size(), 2u);
     EXPECT_EQ(cb.instruments[1].program, 5);
+}
+
+// Table sharing on a collection whose instruments fill several parameter pages, every
+// region with an envelope of its own, so that a page's shared tables are a good part of
+// it when it fills.
+TEST(DlsExtraction, OptimisedCompileCountsThePendingTablesOfEveryPage) {
+    TempDir dir;
+    TestCollection tc;
+    tc.waves = {testing::SawWave(64)};
+    for (std::uint32_t program = 0; program < 30; ++program) {
+        testing::TestInstrument instrument;
+        instrument.program = program;
+        for (int key = 0; key < 100; ++key) {
+            testing::TestRegion r;
+            r.keyLow = r.keyHigh = static_cast<std::uint16_t>(key);
+            // Envelopes of different attack, decay, sustain and release times for both
+            // generators: 0.25 ms to 32 s.
+            const std::int32_t n = static_cast<std::int32_t>(program * 100 + key);
+            const auto time = [](std::int32_t step) { return (step * 150 - 14400) * 65536; };
+            for (std::uint16_t eg : {0x200, 0x300}) {
+                const std::uint16_t first = eg == 0x200 ? 0x206 : 0x30A;
+                r.connections.push_back({0, 0, first, 0, time(n % 97)});
+                r.connections.push_back({0, 0, static_cast<std::uint16_t>(first + 1), 0, time(n / 97 % 89 + 7)});
+                r.connections.push_back({0, 0, static_cast<std::uint16_t>(first + 3), 0, time(n / 13 % 83 + 3)});
+                r.connections.push_back({0, 0, static_cast<std::uint16_t>(first + 4), 0, (n % 61) * 16 * 65536});
+            }
+            instrument.regions.push_back(r);
+        }
+        tc.instruments.push_back(instrument);
+    }
+    WriteFile(dir.File("pages.dls"), BuildDls(tc));
+    CompileJob job;
+    job.Settings().input = dir.File("pages.dls");
+    job.Settings().output = dir.File("pages.94b");
+    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().optimise = true;
+    std::vector<std::string> messages;
+    job.SetMessages([&](const std::string& t) { messages.push_back(t); });
+    job.SetDlsExtraction(JobExtraction());
+    ASSERT_EQ(job.Run(), JobResult::Succeeded) << (messages.empty() ? "" : messages[0]);
+    const Bytes compiled = ReadFileBytes(dir.File("pages.94b"));
+    CompiledBank bank;
+    std::string error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "pages.94b", bank, error)) << error;
+    EXPECT_EQ(bank.instruments.size(), 30u);
+    EXPECT_GE(bank.ParameterPages(), 2u);
 }
 
 TEST(DlsExtraction, StopRequestEndsTheExtraction) {
