@@ -83,6 +83,13 @@ void DlsExtractor::Message(const std::string& text) { Report(hooks_.messages, te
 
 void DlsExtractor::Note(const std::string& text) { Report(hooks_.notes, text); }
 
+// The working files lie beside the output: their failures are the output's.
+bool DlsExtractor::CannotWrite(const std::string& outputPath, int error) {
+    Message(Format("Can't write %s: %s", outputPath.c_str(),
+                   error != 0 ? SystemReason(error).c_str() : "its working files could not be written"));
+    return false;
+}
+
 int DlsExtractor::ScanDls(const std::string& dlsPath) {
     CloseDls();
     file_ = std::make_unique<FileSource>();
@@ -318,7 +325,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     for (const auto& [sink, path] : {std::pair{&bank, &files.bank}, std::pair{&instrumentIndex, &files.instrumentIndex},
                                      std::pair{&waveIndex, &files.waveIndex}, std::pair{&list, &files.list}})
         if (!sink->Create(*path)) {
-            Message(Format("Can't create %s", path->c_str()));
+            return CannotWrite(outputPath, sink->Error());
             return false;
         }
     Bytes prio;
@@ -326,8 +333,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     if (!bank.Write(prio.data(), prio.size()) ||
         !WriteText(list, Format("%s %s\n", "$ins", files.directory.c_str()) +
                              Format("%s %s\n", "$pcm", files.directory.c_str()))) {
-        Message(Format("Error in writing %s", files.bank.c_str()));
-        return false;
+        return CannotWrite(outputPath, bank.Error());
     }
 
     std::vector<std::size_t> drums, melodic;
@@ -358,8 +364,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         if (!WriteText(list, Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
                                     static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
                                  lines + "$end\n")) {
-            Message(Format("Error in writing %s", files.list.c_str()));
-            return false;
+            return CannotWrite(outputPath, list.Error());
         }
         if (Stop(Format("%u Drum Sets extracted...", static_cast<unsigned>(drumSets))) ||
             Stop(Format("Extracting drumsets:\t%d %%\n", Percent(k + 1, drums.size()))))
@@ -390,8 +395,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         }
         ++instruments;
         if (!WriteText(list, Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber))) {
-            Message(Format("Error in writing %s", files.list.c_str()));
-            return false;
+            return CannotWrite(outputPath, list.Error());
         }
         if (Stop(Format("%u Instruments Extracted...", static_cast<unsigned>(instruments))) ||
             Stop(Format("Extracting instruments:\t%d %%\n", Percent(k + 1, melodic.size()))))
@@ -421,8 +425,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         !WriteChunkHeader(bank, "PCMX", static_cast<std::uint32_t>(pcmx)) || !AppendFile(files.waveIndex, bank) ||
         !WriteChunkHeader(bank, ".94L", static_cast<std::uint32_t>(listSize)) || !AppendFile(files.list, bank) ||
         !bank.Close()) {
-        Message(Format("Error in writing %s", files.bank.c_str()));
-        return false;
+        return CannotWrite(outputPath, bank.Error());
     }
     if (Stop("Compiling"))
         return false;

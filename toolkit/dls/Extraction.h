@@ -99,6 +99,7 @@ private:
     bool Stop(const std::string& text, std::uint32_t parameter = 0);
     void Message(const std::string& text);
     void Note(const std::string& text);
+    bool CannotWrite(const std::string& outputPath, int error);
     bool ExtractWaves(ByteSink& bank, ByteSink& waveIndex);
     bool Extract(const WorkFiles& files, const std::string& outputPath);
     bool WriteInstrumentEntry(ByteSink& instrumentIndex, const std::string& name, std::uint64_t offset);
