@@ -6,9 +6,17 @@
 
 #include <fw/Handles.h>
 
+#include <string>
+
 #include "core/CardFrame.h"
 
 namespace pendrel {
+
+constexpr const char* kDefaultCardPipe = "\\\\.\\pipe\\zezar_ud";
+constexpr const char* kCardPipeVariable = "QUADREL_CARD_PIPE";
+
+// The virtual card's pipe: QUADREL_CARD_PIPE when set, else kDefaultCardPipe.
+std::string CardPipeName();
 
 class CPipeChannel {
 public:
@@ -19,8 +27,15 @@ public:
     bool Close() { return pipe_.Close(); }
 
     // Writes the request and reads the whole reply frame. False, with the last error set,
-    // when the pipe breaks or the reply's length field is out of bounds.
+    // when the pipe breaks or the reply's length field is out of bounds. Only for a
+    // channel with no replies outstanding.
     bool Transact(const Frame& request, Frame& reply);
+
+    // For requests sent ahead of their replies: Send writes one request, Receive reads
+    // exactly one reply frame, Waiting tells how many reply bytes have arrived.
+    bool Send(const Frame& request);
+    bool Receive(Frame& reply);
+    bool Waiting(size_t& bytes) const;
 
 private:
     fw::CFileHandle pipe_;
