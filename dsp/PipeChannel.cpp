@@ -52,6 +52,25 @@ bool CPipeChannel::Open(const char* name) {
     return false;
 }
 
+uint32_t CPipeChannel::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
+    Frame answer;
+    if (!Transact(MakeFrame(code, body), answer)) {
+        const DWORD error = GetLastError();
+        return error ? error : kErrorGenFailure;
+    }
+    uint32_t status = 0;
+    ByteReader rest(nullptr, 0);
+    if (!SplitFrame(answer.data(), answer.size(), status, rest))
+        return kErrorInvalidData;
+    if (reply) {
+        const uint8_t* p = nullptr;
+        const size_t left = rest.Left();
+        rest.Bytes(left, p);
+        reply->assign(p, p + left);
+    }
+    return status;
+}
+
 bool CPipeChannel::Send(const Frame& request) {
     return WriteAll(pipe_.Get(), request.data(), request.size());
 }

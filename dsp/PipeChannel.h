@@ -31,6 +31,11 @@ public:
     // channel with no replies outstanding.
     bool Transact(const Frame& request, Frame& reply);
 
+    // One card request: its code and body out, the card's status back (or the system
+    // error of a broken pipe, kErrorInvalidData for a malformed reply), with the reply's
+    // body in `reply` when one is given.
+    uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);
+
     // For requests sent ahead of their replies: Send writes one request, Receive reads
     // exactly one reply frame, Waiting tells how many reply bytes have arrived.
     bool Send(const Frame& request);

@@ -26,8 +26,8 @@ struct Entry {
 };
 
 std::mutex g_lock;
-std::vector<Device> g_lists[2];
-bool g_listed[2] = {false, false};
+std::vector<Device> g_lists[devices::kDeviceKinds];
+bool g_listed[devices::kDeviceKinds] = {};
 MXPORT g_nextPort = kFirstPort;
 std::map<MXPORT, std::shared_ptr<Entry<mxmidi::COutputPort>>> g_outputs;
 std::map<MXPORT, std::shared_ptr<Entry<mxmidi::CInputPort>>> g_inputs;

@@ -19,6 +19,7 @@ enum class DeviceKind : uint32_t {
     MidiOut = 0,
     MidiIn = 1,
 };
+constexpr uint32_t kDeviceKinds = 2;  // kinds are numbered 0 to kDeviceKinds - 1
 
 enum class DeviceSource : uint32_t {
     System = 0,  // a winmm device: `id` is its device id

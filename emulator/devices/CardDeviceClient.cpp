@@ -56,20 +56,7 @@ uint32_t CCardDeviceClient::Settle() {
 uint32_t CCardDeviceClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
     if (const uint32_t error = Settle())
         return error;
-    Frame answer;
-    if (!channel_.Transact(MakeFrame(code, body), answer))
-        return LastError();
-    uint32_t status = 0;
-    ByteReader rest(nullptr, 0);
-    if (!SplitFrame(answer.data(), answer.size(), status, rest))
-        return kErrorInvalidData;
-    if (reply) {
-        const uint8_t* p = nullptr;
-        const size_t left = rest.Left();
-        rest.Bytes(left, p);
-        reply->assign(p, p + left);
-    }
-    return status;
+    return channel_.Call(code, body, reply);
 }
 
 uint32_t CCardDeviceClient::List(std::vector<CardDeviceState>& list) {

@@ -11,7 +11,7 @@ namespace {
 
 bool ReadKind(ByteReader& in, DeviceKind& kind, uint32_t& id) {
     uint32_t value = 0;
-    if (!in.U32(value) || !in.U32(id) || value > static_cast<uint32_t>(DeviceKind::MidiIn))
+    if (!in.U32(value) || !in.U32(id) || value >= devices::kDeviceKinds)
         return false;
     kind = static_cast<DeviceKind>(value);
     return true;
