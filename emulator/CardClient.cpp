@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+using namespace common;
+
 namespace card {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
     Frame answer;
@@ -16,7 +18,7 @@ uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std:
         return kErrorInvalidData;
     if (reply) {
         const uint8_t* p = nullptr;
-        const size_t left = rest.Left();
+        const size_t left = rest.Remaining();
         rest.Bytes(left, p);
         reply->assign(p, p + left);
     }
@@ -34,7 +36,7 @@ uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_
             return kErrorInvalidData;
         const size_t at = words.size();
         words.resize(at + n);
-        WordsFromBytes(reply.data(), n, words.data() + at);
+        LoadWords(reply.data(), n, words.data() + at);
         address += n;
         count -= n;
     }
@@ -45,7 +47,7 @@ uint32_t CCardClient::Poke(uint32_t address, const std::vector<uint16_t>& words)
     for (size_t at = 0; at < words.size(); at += kMaxBlockWords) {
         const size_t n = std::min<size_t>(kMaxBlockWords, words.size() - at);
         std::vector<uint8_t> body = U32Fields({static_cast<uint32_t>(address + at), static_cast<uint32_t>(n)});
-        AppendWords(body, words.data() + at, n);
+        PutWords(body, words.data() + at, n);
         if (const uint32_t status = Call(kInspectPoke, body))
             return status;
     }

@@ -45,7 +45,7 @@ std::string Describe(const toolkit::CompiledBank& bank, std::uint64_t fileSize, 
 
 bool DescribeFile(const std::string& path, bool relocations, std::string& text) {
     toolkit::FileSource file;
-    toolkit::Bytes data;
+    common::Bytes data;
     if (!file.Open(path) || !toolkit::ReadAll(file, data)) {
         text = "cannot read " + path;
         return false;

@@ -3,12 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/DeviceRequests.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace cardctl {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 

@@ -117,7 +117,7 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     }
     EXPECT_EQ(output.out.find('\n'), output.out.size() - 1);
 
-    const toolkit::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
+    const common::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
     toolkit::CompiledBank bank;
     std::string error;
     ASSERT_TRUE(toolkit::ReadCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
