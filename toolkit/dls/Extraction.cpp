@@ -17,6 +17,8 @@
 #include "format/Chunk.h"
 #include "format/FilePlace.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 
 namespace {

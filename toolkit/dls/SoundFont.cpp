@@ -3,6 +3,8 @@
 #include "dls/Riff.h"
 #include "format/Message.h"
 
+using namespace common;
+
 namespace toolkit::sf2 {
 
 namespace {

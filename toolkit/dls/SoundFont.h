@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ByteOrder.h"
 #include "format/ByteStream.h"
 
 namespace toolkit::sf2 {

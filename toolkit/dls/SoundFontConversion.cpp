@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+using namespace common;
+
 namespace toolkit::sf2 {
 
 namespace {

@@ -15,6 +15,8 @@
 #include "TestFiles.h"
 #include "compiler/BankCompiler.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

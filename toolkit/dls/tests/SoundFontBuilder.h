@@ -12,6 +12,10 @@
 
 namespace toolkit::sf2::testing {
 
+using common::Bytes;
+using common::PutText;
+using common::PutU16;
+using common::PutU32;
 using dls::testing::RiffChunkBytes;
 using dls::testing::RiffListBytes;
 

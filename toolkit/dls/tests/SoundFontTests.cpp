@@ -20,6 +20,8 @@
 #error QUADREL_SF2_FIXTURE names the real SoundFont
 #endif
 
+using namespace common;
+
 namespace toolkit::sf2 {
 namespace {
 
