@@ -27,10 +27,10 @@
 
 namespace {
 
-using tessaly_test::Suffix;
+using quadrel_test::Suffix;
 
 // The card, with this test program's texts in US English for the whole run.
-struct Environment : tessaly_test::CTestCard {
+struct Environment : quadrel_test::CTestCard {
     Environment() : CTestCard("quadrel-tessaly-tests-") {}
     void SetUp() override {
         CTestCard::SetUp();
