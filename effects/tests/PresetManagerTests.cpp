@@ -24,7 +24,9 @@
 #include "TestCard.h"
 #include "Texts.h"
 #include "ThreadDialogs.h"
+#include "core/DeviceRequests.h"
 #include "core/EarlierPresets.h"
+#include "core/EffectState.h"
 #include "ravelo_res.h"
 
 namespace {
@@ -188,6 +190,46 @@ TEST_F(PresetManager, OpensOnTheLastUsedPreset) {
     EXPECT_EQ(panel_->NameText(), "002");
     ASSERT_EQ(Entries().size(), 4u);
     EXPECT_EQ(Entries()[0], "000 : Default");
+}
+
+TEST(DspLibrary, BindsWhatTheLibraryExportsAndToleratesTheRest) {
+    CDspLibrary dsp;
+    EXPECT_EQ(dsp.MpuMessage(48, nullptr, 0), kDspFailed);  // nothing bound yet
+    ASSERT_TRUE(dsp.Load("Pendrel.dll"));
+    for (const char* name : {"mpuMessage", "mpuMessageAc", "waveSetMainVolume", "waveSetAuxVolume", "bankLoad",
+                             "memRead", "memGetMapAddress", "UpLoad", "waveSetPitch", "bankSetPriority",
+                             "bankUnload", "memLoadFirmware", "bankGetCaps"})
+        EXPECT_TRUE(dsp.IsBound(name)) << name;
+    EXPECT_FALSE(dsp.IsBound("waveSetBufferSize"));
+    EXPECT_FALSE(dsp.Load("NoSuchDspLibrary.dll"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(dsp.MpuMessageAc(110, 0), kDspFailed);
+}
+
+TEST_F(PresetManager, SelectingAPresetSendsItWhole) {
+    PresetImage image = Numbered(4);
+    EffectsPreset hall;
+    image.Read(3, &hall);
+    hall.Set(field::kSurroundVolume, 200);
+    hall.Set(field::kReverbType, 4);
+    hall.Set(field::kReverbLevel, 100);
+    hall.Set(field::EqLeftGain(1), 90);
+    hall.Set(field::kEqMode, kEqModeLocked);
+    image.Write(3, hall);
+    OpenPanel(image);
+    Card().ClearJournal();
+    Select({3});
+    EXPECT_EQ(Page().CurrentNumber(), 3);
+    const card::EffectState state = card::DecodeEffects(Card().Controls());
+    EXPECT_EQ(state.surroundVolume, 200);
+    EXPECT_EQ(state.reverbType, 4);
+    EXPECT_EQ(state.reverbLevel, 200);
+    EXPECT_EQ(state.bands[1].leftGain, 90);
+    EXPECT_EQ(state.midiReverb, 3);
+    size_t commands = 0;
+    for (const auto& entry : Card().Journal())
+        commands += entry.code == pendrel::kRequestCommand;
+    EXPECT_EQ(commands, WholePresetControls(hall, false).size());
 }
 
 TEST_F(PresetManager, DeleteRunsAsTheConfirmationsAnswer) {

@@ -2,6 +2,7 @@
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
+//           | effects
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include "CardClient.h"
 #include "CardReport.h"
 #include "RegisterClient.h"
+#include "core/EffectState.h"
 #include "core/MemoryMap.h"
 
 namespace {
@@ -21,7 +23,7 @@ namespace {
 const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
     "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
-    "               | config 0|1 | busy PORTS | programs\n";
+    "               | config 0|1 | busy PORTS | programs | effects\n";
 
 std::string PipeName() {
     char name[MAX_PATH];
@@ -60,7 +62,8 @@ int Run(std::vector<std::string> args) {
     const bool known = (command == "map" && count == 0) || (command == "dump" && count == 2) ||
                        (command == "poke" && count >= 2) || (command == "journal" && count <= 1) ||
                        (command == "fail" && count >= 2 && count <= 4) ||
-                       ((command == "reset" || command == "state" || command == "stop" || command == "banks") &&
+                       ((command == "reset" || command == "state" || command == "stop" || command == "banks" ||
+                         command == "effects") &&
                         count == 0) ||
                        ((command == "config" || command == "busy") && count == 1) ||
                        (command == "programs" && count == 0);
@@ -120,6 +123,10 @@ int Run(std::vector<std::string> args) {
         };
         if (!status && !cardctl::FormatBanks(snapshot.mapAddress, peek, report) && !status)
             status = pendrel::kErrorInvalidData;
+    } else if (command == "effects") {
+        card::CardSnapshot snapshot;
+        status = client.State(snapshot);
+        report = status ? "" : card::FormatEffects(card::DecodeEffects(snapshot.controls));
     } else if (command == "state") {
         card::CardSnapshot snapshot;
         status = client.State(snapshot);
