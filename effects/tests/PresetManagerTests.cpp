@@ -24,9 +24,9 @@
 #include "TestCard.h"
 #include "Texts.h"
 #include "ThreadDialogs.h"
-#include "core/DeviceRequests.h"
+#include "cardmodel/DeviceRequests.h"
 #include "core/EarlierPresets.h"
-#include "core/EffectState.h"
+#include "card/EffectState.h"
 #include "ravelo_res.h"
 
 namespace {
@@ -228,7 +228,7 @@ TEST_F(PresetManager, SelectingAPresetSendsItWhole) {
     EXPECT_EQ(state.midiReverb, 3);
     size_t commands = 0;
     for (const auto& entry : Card().Journal())
-        commands += entry.code == pendrel::kRequestCommand;
+        commands += entry.code == cardmodel::kRequestCommand;
     EXPECT_EQ(commands, WholePresetControls(hall, false).size());
 }
 

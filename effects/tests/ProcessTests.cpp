@@ -14,9 +14,9 @@
 #include "Lumora.h"
 #include "ProgramTests.h"
 #include "TestCard.h"
-#include "core/ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "core/Controls.h"
-#include "core/DeviceRequests.h"
+#include "cardmodel/DeviceRequests.h"
 #include "core/PresetImage.h"
 #include "core/Settings.h"
 
@@ -73,11 +73,11 @@ int WindowsCaptioned(const char* caption) {
 std::string SentControls(uint32_t from, bool* switched = nullptr) {
     std::string out;
     for (const card::JournalEntry& entry : Card().Journal(from)) {
-        if (entry.code == pendrel::kRequestCommandAc && switched)
+        if (entry.code == cardmodel::kRequestCommandAc && switched)
             *switched = true;
-        if (entry.code != pendrel::kRequestCommand)
+        if (entry.code != cardmodel::kRequestCommand)
             continue;
-        out += (out.empty() ? "" : " ") + std::to_string(pendrel::ReadU32(entry.input.data()));
+        out += (out.empty() ? "" : " ") + std::to_string(common::LoadU32(entry.input.data()));
         for (size_t i = 0; i < entry.data.size(); ++i)
             out += (i ? "," : ":") + std::to_string(entry.data[i]);
     }

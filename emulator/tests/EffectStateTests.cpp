@@ -1,7 +1,7 @@
 // The card's effect state decoded from the latest value of each control.
 #include <gtest/gtest.h>
 
-#include "core/EffectState.h"
+#include "card/EffectState.h"
 
 namespace card {
 namespace {
