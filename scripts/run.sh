@@ -32,6 +32,13 @@ bank=build/windows/defaults/GM_GS.94b
 bank_path="Z:$(cd "$(dirname "$bank")" && pwd)/$(basename "$bank")"
 bank_path=${bank_path//\//\\}
 "$run" reg add 'HKLM\System\CurrentControlSet\control\MediaResources\Ardel' /v Sound /d "$bank_path" /f >/dev/null
+# The effects console's presets: the factory file the build put beside the programs, and
+# the user's presets file made from it once (never replaced afterwards).
+presets=build/windows/bin/Presets
+[ -f "$presets/Zembra.sfx" ] || cp "$presets/Default.sfx" "$presets/Zembra.sfx"
+presets_path="Z:$(cd "$presets" && pwd)"
+"$run" reg add 'HKLM\SOFTWARE\Torvane Corporation\Quadrel Series\Effects Manager\General' /v 'Data Path' \
+  /d "${presets_path//\//\\}" /f >/dev/null
 # The virtual card stands in for the card and its driver; every program of the session
 # shares it, with the default bank in slot 0. It stops with the desktop.
 "$run" build/windows/bin/cardctl.exe state >/dev/null 2>&1 || {

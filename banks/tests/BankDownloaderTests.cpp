@@ -22,23 +22,14 @@
 #include "Messages.h"
 #include "Texts.h"
 #include "tessaly_res.h"
-#include "TestCard.h"
+#include "SharedBoxes.h"
 
 namespace {
 
 using quadrel_test::Suffix;
 
-// The card, with this test program's texts in US English for the whole run.
-struct Environment : quadrel_test::CTestCard {
-    Environment() : CTestCard("quadrel-tessaly-tests-") {}
-    void SetUp() override {
-        CTestCard::SetUp();
-        SetHInstance(GetModuleHandleA(nullptr));
-        InitAppLanguageFrom(0x409);
-    }
-};
-Environment* const g_environment = new Environment;
-const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+quadrel_test::CProgramTestCard* const g_environment = static_cast<quadrel_test::CProgramTestCard*>(
+    ::testing::AddGlobalTestEnvironment(new quadrel_test::CProgramTestCard("quadrel-tessaly-tests-")));
 
 card::VirtualCard& Card() { return g_environment->Card(); }
 
@@ -58,25 +49,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The texts of every message box shown since the script was set.
-std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (UINT i = 0; i < GetShownDialogCount(); ++i) {
-        LUMORA_SHOWN_DIALOG shown = {};
-        if (!GetShownDialog(i, &shown) || shown.dialog != 4098)
-            continue;
-        for (UINT c = 0; c < shown.controlCount; ++c)
-            if (shown.controls[c].id == 106)
-                texts.push_back(shown.controls[c].text);
-    }
-    return texts;
-}
-
-// A fresh script: every box is closed at once and recorded from now on.
-void ResetBoxes() {
-    const UINT none = 0;
-    ScriptDialogAnswers(&none, 0);
-}
+std::vector<std::string> BoxTexts() { return quadrel_test::SharedBoxTexts(); }
+void ResetBoxes() { quadrel_test::ScriptSharedBoxes(); }
 
 class BankManager : public ::testing::Test {
 protected:

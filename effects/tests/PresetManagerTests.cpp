@@ -21,7 +21,7 @@
 #include "MainPanel.h"
 #include "Messages.h"
 #include "PresetStore.h"
-#include "TestCard.h"
+#include "SharedBoxes.h"
 #include "Texts.h"
 #include "ThreadDialogs.h"
 #include "cardmodel/DeviceRequests.h"
@@ -34,20 +34,13 @@ namespace {
 using namespace ravelo;
 using quadrel_test::Suffix;
 
-struct Environment : quadrel_test::CTestCard {
-    Environment() : CTestCard("quadrel-ravelo-tests-") {}
-    void SetUp() override {
-        CTestCard::SetUp();
-        SetHInstance(GetModuleHandleA(nullptr));
-        InitAppLanguageFrom(0x409);
-    }
-};
-Environment* const g_environment = new Environment;
-const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+quadrel_test::CProgramTestCard* const g_environment = static_cast<quadrel_test::CProgramTestCard*>(
+    ::testing::AddGlobalTestEnvironment(new quadrel_test::CProgramTestCard("quadrel-ravelo-tests-")));
 
 card::VirtualCard& Card() { return g_environment->Card(); }
 
-constexpr UINT kYes = 108, kNo = 105, kCancel = 104;  // the shared box's buttons
+constexpr UINT kYes = quadrel_test::kSharedBoxButton1, kNo = quadrel_test::kSharedBoxButton2,
+               kCancel = quadrel_test::kSharedBoxButton3;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,26 +52,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The texts of the shared message boxes shown since the script was set.
-std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (UINT i = 0; i < GetShownDialogCount(); ++i) {
-        LUMORA_SHOWN_DIALOG shown = {};
-        if (!GetShownDialog(i, &shown) || shown.dialog != 4098)
-            continue;
-        for (UINT c = 0; c < shown.controlCount; ++c)
-            if (shown.controls[c].id == 106)
-                texts.push_back(shown.controls[c].text);
-    }
-    return texts;
-}
-
-// A fresh script with these answers; every box after them is closed (never a null list,
-// which would turn the script off).
-void Answer(std::vector<UINT> answers) {
-    answers.push_back(LUMORA_ANSWER_CLOSE);
-    ScriptDialogAnswers(answers.data(), static_cast<UINT>(answers.size() - 1));
-}
+std::vector<std::string> BoxTexts() { return quadrel_test::SharedBoxTexts(); }
+void Answer(std::vector<UINT> answers) { quadrel_test::ScriptSharedBoxes(std::move(answers)); }
 
 void Pump() {
     MSG message;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlText.h"
 #include "Lumora.h"
 #include "ProgramTests.h"
 #include "TestCard.h"
@@ -80,16 +81,6 @@ std::string SentControls(uint32_t from, bool* switched = nullptr) {
         out += (out.empty() ? "" : " ") + std::to_string(common::LoadU32(entry.input.data()));
         for (size_t i = 0; i < entry.data.size(); ++i)
             out += (i ? "," : ":") + std::to_string(entry.data[i]);
-    }
-    return out;
-}
-
-std::string Expected(const std::vector<DspControl>& controls) {
-    std::string out;
-    for (const DspControl& c : controls) {
-        out += (out.empty() ? "" : " ") + std::to_string(c.number) + ":" + std::to_string(c.bytes[0]);
-        if (c.length == 2)
-            out += "," + std::to_string(c.bytes[1]);
     }
     return out;
 }
@@ -186,7 +177,7 @@ TEST_F(RaveloProcess, BootUpSendsTheStartupPresetInOrderWithoutSwitches) {
         if (c.record < 0) {
             EXPECT_EQ(sent, "") << c.load << " " << c.boot;
         } else {
-            EXPECT_EQ(sent, Expected(WholePresetControls(c.record == 99 ? EffectsPreset() : Record(c.record), false)))
+            EXPECT_EQ(sent, ravelo_test::ControlText(WholePresetControls(c.record == 99 ? EffectsPreset() : Record(c.record), false)))
                 << c.arguments << " " << c.boot;
         }
     }
@@ -211,7 +202,7 @@ TEST_F(RaveloProcess, SecondStartRestoresTheFirstWindowAndEnds) {
     Put(setting::kBootPreset, "2");
     const uint32_t from = Card().NextSequence();
     EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
-    EXPECT_EQ(SentControls(from), Expected(WholePresetControls(Record(2), false)));
+    EXPECT_EQ(SentControls(from), ravelo_test::ControlText(WholePresetControls(Record(2), false)));
     EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     Quit(first, window);
 }
