@@ -388,6 +388,33 @@ TEST_F(ButtonBar, RightClickOnTheIconOpensTheBarOnTopAndDeactivationHidesIt) {
     EXPECT_TRUE(bar_.IsWindow());
 }
 
+TEST_F(ButtonBar, TheBarStaysOffTheTaskbarAndOpensWhollyInsideTheWorkArea) {
+    Entry(0, "Bank Manager", "Tessaly.exe");
+    Entry(1, "Exit", "Exit");
+    ASSERT_TRUE(bar_.Create());
+    const HWND bar = bar_.GetSafeHwnd();
+    // Owned by a hidden window: no taskbar button, so nothing can minimise it.
+    const HWND owner = GetWindow(bar, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(IsWindowVisible(owner));
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    // From every corner of the work area, the cursor where the icon would be included.
+    const POINT cursors[] = {{work.left, work.top}, {work.right - 1, work.bottom - 1}, {work.right - 1, work.top},
+                             {work.left, work.bottom - 1}};
+    for (const POINT& cursor : cursors) {
+        SetCursorPos(cursor.x, cursor.y);
+        bar_.ShowAtCursor();
+        const RECT rect = WindowRect(bar);
+        EXPECT_GE(rect.left, work.left) << cursor.x << "," << cursor.y;
+        EXPECT_GE(rect.top, work.top) << cursor.x << "," << cursor.y;
+        EXPECT_LE(rect.right, work.right) << cursor.x << "," << cursor.y;
+        EXPECT_LE(rect.bottom, work.bottom) << cursor.x << "," << cursor.y;
+        EXPECT_TRUE(GetWindowLongPtrA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        bar_.Hide();
+    }
+}
+
 TEST_F(ButtonBar, CloseCommandAndEscapeOnlyHide) {
     Entry(0, "Exit", "Exit");
     ASSERT_TRUE(bar_.Create());
