@@ -3,6 +3,7 @@
 // routing of a bank file to the page that handles its kind.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,12 @@ struct SCardCaps {
 // Reads the capability record into slots by their slot numbers. False when the record
 // is short or claims more than 8 banks; records whose slot number is not 0-7 are skipped.
 bool ParseBankCaps(const uint8_t* data, size_t size, SCardCaps* caps);
+
+// Widths of the slot list's columns (name, priority, size) in a list `width` pixels
+// wide: half minus 10, a quarter minus 5 and a quarter plus 5, then each column widened
+// to what its header needs (`needed`: its text and margins). The priority and size
+// columns take their room from the name column, as far as the name's own header allows.
+std::array<int, 3> SlotColumnWidths(int width, const std::array<int, 3>& needed);
 
 // The three texts of a slot row.
 struct SSlotRow {

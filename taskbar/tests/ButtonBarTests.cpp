@@ -11,6 +11,7 @@
 #include "ButtonBar.h"
 #include "Lumora.h"
 #include "TestSupport.h"
+#include "TextFitCheck.h"
 #include "lumora_res.h"
 #include "manager_res.h"
 
@@ -427,4 +428,31 @@ TEST_F(ButtonBar, CloseCommandAndEscapeOnlyHide) {
     SendMessageA(bar_.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(bar_.IsWindow());
     EXPECT_TRUE(Hidden(bar_.GetSafeHwnd()));
+}
+
+TEST_F(ButtonBar, EveryDialogOfTheTaskbarManagerFitsInEveryLanguage) {
+    Entry(0, "Bank Manager", "Tessaly.exe");
+    Entry(1, "Exit", "Exit");
+    const CRegistrySettings settings;
+    const std::vector<text_fit::SOpener> openers = {
+        {"button bar and its exit question",
+         [&] {
+             CButtonBar bar(settings);
+             ASSERT_TRUE(bar.Create());
+             bar.ShowAtCursor();
+             text_fit::MeasureNow(bar.GetSafeHwnd());
+             for (const auto& button : bar.GetButtons())
+                 if (button->GetLabel() == "Exit")
+                     Click(*button);
+         }},
+        // Present in the resources, though no command opens them yet.
+        {"restart questions",
+         [] {
+             for (UINT id : {IDD_RESTART_OCTAVO, IDD_RESTART_MULTIMEDIA})
+                 fw::CDialog(id).DoModal(nullptr);
+         },
+         true},
+    };
+    const auto problems = text_fit::CheckEveryDialog("QuadrelManager", GetModuleHandleA(nullptr), openers);
+    EXPECT_TRUE(problems.empty()) << text_fit::Lines(problems);
 }
