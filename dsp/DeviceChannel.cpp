@@ -40,12 +40,6 @@ bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
     return status == 0;
 }
 
-std::string CardPipeName() {
-    char name[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA(kCardPipeVariable, name, sizeof(name));
-    return n > 0 && n < sizeof(name) ? std::string(name, n) : std::string(kDefaultCardPipe);
-}
-
 } // namespace
 
 bool OpenDeviceChannel() {

@@ -12,8 +12,6 @@
 namespace pendrel {
 
 constexpr const char* kDeviceName = "\\\\.\\zezar_ud";
-constexpr const char* kDefaultCardPipe = "\\\\.\\pipe\\zezar_ud";
-constexpr const char* kCardPipeVariable = "QUADREL_CARD_PIPE";
 constexpr int kBlockTries = 10;
 
 bool OpenDeviceChannel();

@@ -7,20 +7,7 @@ namespace card {
 using namespace pendrel;
 
 uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
-    Frame answer;
-    if (!channel_.Transact(MakeFrame(code, body), answer))
-        return GetLastError();
-    uint32_t status = 0;
-    ByteReader rest(nullptr, 0);
-    if (!SplitFrame(answer.data(), answer.size(), status, rest))
-        return kErrorInvalidData;
-    if (reply) {
-        const uint8_t* p = nullptr;
-        const size_t left = rest.Left();
-        rest.Bytes(left, p);
-        reply->assign(p, p + left);
-    }
-    return status;
+    return channel_.Call(code, body, reply);
 }
 
 uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_t>& words) {

@@ -458,7 +458,7 @@ TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
             const auto bytes = ReadFile(saved);
             toolkit::CompiledBank bank;
             std::string error;
-            EXPECT_TRUE(toolkit::ReadCompiledBank(bytes.data(), bytes.size(), "kept.94b", bank, error)) << error;
+            EXPECT_TRUE(toolkit::CheckCompiledBank(bytes.data(), bytes.size(), "kept.94b", bank, error)) << error;
             EXPECT_EQ(bank.instruments.size(), 32u);
         }
         panel_.reset();

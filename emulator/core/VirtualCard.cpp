@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CardDeviceRequests.h"
 #include "core/BankPlacement.h"
 #include "core/Inspection.h"
 #include "core/MemoryMap.h"
@@ -93,6 +94,9 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
     InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
+    InstallCardDevices(devices_, [this](uint32_t code, bool journaled, DeviceHandler handler) {
+        connectionHandlers_[code] = {std::move(handler), journaled};
+    });
 }
 
 void VirtualCard::InstallDriverRequests() {
@@ -220,7 +224,7 @@ void VirtualCard::InstallInspection() {
     };
 }
 
-Frame VirtualCard::Serve(const uint8_t* frame, size_t size) {
+Frame VirtualCard::Serve(const uint8_t* frame, size_t size, uint32_t connection) {
     uint32_t code = 0;
     ByteReader body(nullptr, 0);
     if (!SplitFrame(frame, size, code, body))
@@ -230,8 +234,11 @@ Frame VirtualCard::Serve(const uint8_t* frame, size_t size) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto handler = frameHandlers_.find(code);
+        const auto request = connectionHandlers_.find(code);
         if (handler != frameHandlers_.end())
             status = handler->second(body, reply);
+        else if (request != connectionHandlers_.end())
+            status = ServeCardRequest(code, request->second, connection, body, reply);
         else if (driverHandlers_.count(code))
             status = ServeDriver(code, body, reply);
     }
@@ -240,31 +247,56 @@ Frame VirtualCard::Serve(const uint8_t* frame, size_t size) {
     return MakeFrame(status, reply);
 }
 
+bool VirtualCard::TakeFault(uint32_t code, uint32_t& error) {
+    const auto fault = faults_.find(code);
+    if (fault == faults_.end())
+        return false;
+    if (fault->second.skip) {
+        --fault->second.skip;
+        return false;
+    }
+    error = fault->second.error;
+    if (--fault->second.count == 0)
+        faults_.erase(fault);
+    return true;
+}
+
+void VirtualCard::Remember(uint32_t code, uint32_t status, std::vector<uint8_t> input, std::vector<uint8_t> data) {
+    journal_.push_back({sequence_++, code, status, std::move(input), std::move(data)});
+    if (journal_.size() > kJournalLimit)
+        journal_.pop_front();
+}
+
+uint32_t VirtualCard::ServeCardRequest(uint32_t code, const CardRequest& request, uint32_t connection,
+                                       ByteReader& body, std::vector<uint8_t>& reply) {
+    const ByteReader whole = body;
+    uint32_t status = 0;
+    if (!TakeFault(code, status))
+        status = request.handler(connection, body, reply);
+    if (request.journaled) {
+        ByteReader copy = whole;
+        const uint8_t* p = nullptr;
+        const size_t size = copy.Left();
+        copy.Bytes(size, p);
+        Remember(code, status, std::vector<uint8_t>(p, p + size), {});
+    }
+    return status;
+}
+
 uint32_t VirtualCard::ServeDriver(uint32_t code, ByteReader& body, std::vector<uint8_t>& reply) {
     DriverRequest request;
     const uint32_t refused = DecodeDriverRequest(code, body, request);
     if (refused)
         return refused;
     uint32_t status = 0;
-    const auto fault = faults_.find(code);
-    if (fault != faults_.end() && fault->second.skip) {
-        --fault->second.skip;
+    if (!TakeFault(code, status))
         status = driverHandlers_[code](state_, request);
-    } else if (fault != faults_.end()) {
-        status = fault->second.error;
-        if (--fault->second.count == 0)
-            faults_.erase(fault);
-    } else {
-        status = driverHandlers_[code](state_, request);
-    }
 
-    JournalEntry entry{sequence_++, code, status, request.input, {}};
+    std::vector<uint8_t> data;
     for (uint8_t i = 0; i < request.layout->pointerCount; ++i)
         if (request.layout->pointers[i].flow == Flow::In)
-            entry.data.insert(entry.data.end(), request.data[i].begin(), request.data[i].end());
-    journal_.push_back(std::move(entry));
-    if (journal_.size() > kJournalLimit)
-        journal_.pop_front();
+            data.insert(data.end(), request.data[i].begin(), request.data[i].end());
+    Remember(code, status, request.input, std::move(data));
 
     if (status == 0)
         reply = EncodeDriverReplyBody(request);
@@ -281,7 +313,13 @@ void VirtualCard::SetFrameHandler(uint32_t code, FrameHandler handler) {
     frameHandlers_[code] = std::move(handler);
 }
 
+void VirtualCard::EndConnection(uint32_t connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.EndConnection(connection);
+}
+
 void VirtualCard::ResetLocked() {
+    devices_.ClearMidiJournal();
     state_.memory.Reset();
     state_.mapAddress = kMapAddress;
     state_.controls.clear();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CardDevices.h"
 #include "core/CardFrame.h"
 #include "core/CardMemory.h"
 
@@ -67,16 +68,24 @@ public:
     // A card request's handler (codes outside the driver's table): reads its own body,
     // writes its own reply body, returns the status.
     using FrameHandler = std::function<uint32_t(pendrel::ByteReader&, std::vector<uint8_t>&)>;
+    // The same, told which connection sent the request (ports belong to connections).
+    using ConnectionHandler = std::function<uint32_t(uint32_t connection, pendrel::ByteReader&, std::vector<uint8_t>&)>;
 
     explicit VirtualCard(uint32_t pages = kDefaultPages);
     VirtualCard(const VirtualCard&) = delete;
     VirtualCard& operator=(const VirtualCard&) = delete;
 
     // One request frame in, one reply frame out. Malformed frames are refused.
-    pendrel::Frame Serve(const uint8_t* frame, size_t size);
+    // `connection` names the pipe connection it came on (0 for callers in this process).
+    pendrel::Frame Serve(const uint8_t* frame, size_t size, uint32_t connection = 0);
+    // The connection went away: what it held is released.
+    void EndConnection(uint32_t connection);
 
     void SetDriverHandler(uint32_t code, DriverHandler handler);
     void SetFrameHandler(uint32_t code, FrameHandler handler);
+
+    // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
+    CardDevices& Devices() { return devices_; }
 
     // Inspection and fault injection.
     void Reset();
@@ -104,9 +113,17 @@ private:
     struct Fault {
         uint32_t skip, count, error;
     };
+    struct CardRequest {
+        ConnectionHandler handler;
+        bool journaled = false;  // kept in the request journal with its body as input
+    };
 
     void InstallDriverRequests();
     void InstallInspection();
+    uint32_t ServeCardRequest(uint32_t code, const CardRequest& request, uint32_t connection,
+                              pendrel::ByteReader& body, std::vector<uint8_t>& reply);
+    bool TakeFault(uint32_t code, uint32_t& error);
+    void Remember(uint32_t code, uint32_t status, std::vector<uint8_t> input, std::vector<uint8_t> data);
     uint32_t ServeDriver(uint32_t code, pendrel::ByteReader& body, std::vector<uint8_t>& reply);
     void ResetLocked();
     void FailNextLocked(uint32_t code, uint32_t count, uint32_t error, uint32_t skip);
@@ -116,10 +133,12 @@ private:
     CardState state_;
     std::map<uint32_t, DriverHandler> driverHandlers_;
     std::map<uint32_t, FrameHandler> frameHandlers_;
+    std::map<uint32_t, CardRequest> connectionHandlers_;
     std::deque<JournalEntry> journal_;
     uint32_t sequence_ = 0;
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
+    CardDevices devices_;
 };
 
 } // namespace card

@@ -5,19 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "format/ByteOrder.h"
 
 namespace toolkit::testing {
 
-// A temporary folder named after the running test, removed at the end.
+// A temporary folder named after the running test, removed at the end. A random suffix
+// keeps test runs of several checkouts on one machine apart.
 class TempDir {
 public:
     TempDir() {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = std::filesystem::temp_directory_path() /
-                (std::string("quadrel_tk_") + info->test_suite_name() + "_" + info->name());
+                (std::string("quadrel_tk_") + info->test_suite_name() + "_" + info->name() + "_" +
+                 std::to_string(std::random_device()()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "CardDeviceRequests.h"
 #include "core/DeviceRequests.h"
 #include "core/MemoryMap.h"
 
@@ -47,6 +48,7 @@ const char* RequestName(uint32_t code) {
         {kRequestMainVolume, "main volume"},           {kRequestAuxVolume, "aux volume"},
         {kRequestPitch, "pitch"},                      {kRequestFilter, "filter"},
         {kRequestBankLoad, "bank load"},
+        {card::kDeviceOpen, "device open"},            {card::kDeviceClose, "device close"},
     };
     for (const Name& n : names)
         if (n.code == code)

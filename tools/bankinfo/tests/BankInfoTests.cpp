@@ -73,4 +73,21 @@ TEST(BankInfo, FilesAreCheckedFirst) {
     std::filesystem::remove_all(dir);
 }
 
+// The toy bank above holds its chunks in order but breaks what they must hold: its one
+// instrument's split table, at word 3, runs past PARA.
+TEST(BankInfo, CheckNamesTheFirstRuleBroken) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quadrel_bankinfo_check";
+    std::filesystem::create_directories(dir);
+    const std::string toy = (dir / "toy.94b").string();
+    const Bytes file = SmallBank();
+    std::ofstream(toy, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::string text;
+    EXPECT_TRUE(bankinfo::DescribeFile(toy, false, text)) << text;
+    EXPECT_FALSE(bankinfo::CheckFile(toy, text));
+    EXPECT_EQ(text, toy + ": offset 76: the split table of program 1 runs past its page");
+    EXPECT_FALSE(bankinfo::CheckFile((dir / "missing.94b").string(), text));
+    EXPECT_EQ(text, "cannot read " + (dir / "missing.94b").string());
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

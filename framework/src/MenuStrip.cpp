@@ -1,10 +1,10 @@
-#include "PageMenuBar.h"
+#include <fw/MenuStrip.h>
 
-namespace tessaly {
+namespace fw {
 
 namespace {
 
-constexpr const char* kButtonClass = "QuadrelPageMenuButton";
+constexpr const char* kLabelClass = "QuadrelMenuStripLabel";
 
 std::string MenuText(HMENU menu, int position) {
     char text[512] = {};
@@ -30,17 +30,17 @@ std::string LimitCaption(const std::string& text, int limit) {
     return text;
 }
 
-CMenuButton::CMenuButton(CPageMenuBar& bar, int position, bool selector, int limit)
-    : bar_(bar), position_(position), selector_(selector), limit_(limit) {}
+CMenuStripLabel::CMenuStripLabel(CMenuStrip& strip, int position, bool selector, int limit)
+    : strip_(strip), position_(position), selector_(selector), limit_(limit) {}
 
-std::string CMenuButton::Caption() const { return LimitCaption(MenuText(bar_.GetMenu(), position_), limit_); }
+std::string CMenuStripLabel::Caption() const { return LimitCaption(MenuText(strip_.GetMenu(), position_), limit_); }
 
-void CMenuButton::Measure(HWND page) {
+void CMenuStripLabel::Measure(HWND page) {
     font_ = reinterpret_cast<HFONT>(::SendMessageA(page, WM_GETFONT, 0, 0));
     height_ = TextSize(page, "B").cy + 4;
     int text = TextSize(page, Caption()).cx;
     if (selector_) {
-        HMENU popup = GetSubMenu(bar_.GetMenu(), position_);
+        HMENU popup = GetSubMenu(strip_.GetMenu(), position_);
         text = 0;
         for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
             const int w = TextSize(page, LimitCaption(MenuText(popup, i), limit_)).cx;
@@ -50,15 +50,15 @@ void CMenuButton::Measure(HWND page) {
     width_ = text + 10;
 }
 
-bool CMenuButton::Create(HWND page, int x, int y, UINT id) {
+bool CMenuStripLabel::Create(HWND page, int x, int y, UINT id) {
     Measure(page);
-    if (!RegisterClass(kButtonClass, nullptr, 0) ||
-        !CCustomWindow::Create(kButtonClass, "Buttons", WS_CHILD | WS_VISIBLE, 0, x, y, width_, height_, page, id))
+    if (!RegisterClass(kLabelClass, nullptr, 0) ||
+        !CCustomWindow::Create(kLabelClass, "Buttons", WS_CHILD | WS_VISIBLE, 0, x, y, width_, height_, page, id))
         return false;
     return true;
 }
 
-void CMenuButton::Paint(HDC dc) const {
+void CMenuStripLabel::Paint(HDC dc) const {
     RECT r;
     GetClientRect(&r);
     const bool pressed = state_ == 2;
@@ -88,18 +88,18 @@ void CMenuButton::Paint(HDC dc) const {
     SelectObject(dc, oldFont);
 }
 
-void CMenuButton::SetState(int state) {
+void CMenuStripLabel::SetState(int state) {
     if (state_ != state) {
         state_ = state;
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 }
 
-void CMenuButton::OnMouseMove(POINT point) {
+void CMenuStripLabel::OnMouseMove(POINT point) {
     RECT r;
     GetClientRect(&r);
     const bool inside = PtInRect(&r, point) != FALSE;
-    if (inside && state_ == 0 && !bar_.OpenButton()) {
+    if (inside && state_ == 0 && !strip_.OpenButton()) {
         SetState(1);
         SetCapture(hwnd_);
     } else if (!inside && state_ == 1) {
@@ -108,24 +108,24 @@ void CMenuButton::OnMouseMove(POINT point) {
     }
 }
 
-void CMenuButton::OnPress() {
+void CMenuStripLabel::OnPress() {
     ReleaseCapture();
     SetState(2);
-    bar_.SetOpenButton(this);
+    strip_.SetOpenButton(this);
     RECT r;
     GetWindowRect(&r);
-    HMENU popup = GetSubMenu(bar_.GetMenu(), position_);
+    HMENU popup = GetSubMenu(strip_.GetMenu(), position_);
     const UINT command = popup ? TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
-                                                r.left - 1, r.bottom + 1, 0, bar_.Page(), nullptr)
+                                                r.left - 1, r.bottom + 1, 0, strip_.Page(), nullptr)
                                : 0;
-    if (bar_.OpenButton() == this) {
-        bar_.SetOpenButton(nullptr);
+    if (strip_.OpenButton() == this) {
+        strip_.SetOpenButton(nullptr);
         if (selector_ && command && popup) {
             for (int i = 0; i < GetMenuItemCount(popup); ++i)
                 if (GetMenuItemID(popup, i) == command)
-                    bar_.SelectItem(position_, i);
+                    strip_.SelectItem(position_, i);
         }
-        ::PostMessageA(bar_.Page(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        ::PostMessageA(strip_.Page(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
     }
     SetState(0);
     POINT cursor;
@@ -134,7 +134,7 @@ void CMenuButton::OnPress() {
     OnMouseMove(cursor);
 }
 
-bool CMenuButton::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+bool CMenuStripLabel::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -157,7 +157,7 @@ bool CMenuButton::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& resul
     }
 }
 
-bool CPageMenuBar::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
+bool CMenuStrip::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
     HRSRC found = FindResourceExA(module, reinterpret_cast<LPCSTR>(RT_MENU), MAKEINTRESOURCEA(id), language);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* menuTemplate = loaded ? LockResource(loaded) : nullptr;
@@ -166,9 +166,9 @@ bool CPageMenuBar::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
     return menu != nullptr;
 }
 
-void CPageMenuBar::TakeMenu(HMENU menu) { menu_.Attach(menu); }
+void CMenuStrip::TakeMenu(HMENU menu) { menu_.Attach(menu); }
 
-void CPageMenuBar::SetButtonOptions(int position, bool selector, int limit) {
+void CMenuStrip::SetButtonOptions(int position, bool selector, int limit) {
     if (position < 0)
         return;
     if (options_.size() <= static_cast<size_t>(position))
@@ -176,36 +176,81 @@ void CPageMenuBar::SetButtonOptions(int position, bool selector, int limit) {
     options_[static_cast<size_t>(position)] = {selector, limit};
 }
 
-bool CPageMenuBar::CreateButtons(HWND page, int placeholderId) {
+// The placeholder taken over to draw the raised edge around the labels.
+class CMenuStrip::CRaisedFrame : public CCustomWindow {
+protected:
+    bool WindowProc(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT r;
+        GetClientRect(&r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        const struct {
+            COLORREF colour;
+            POINT from, corner, to;
+        } edges[] = {{RGB(255, 255, 255), {r.left, r.bottom - 1}, {r.left, r.top}, {r.right - 1, r.top}},
+                     {RGB(0x7F, 0x7F, 0x7F), {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left - 1, r.bottom - 1}}};
+        for (const auto& edge : edges) {
+            HPEN pen = CreatePen(PS_SOLID, 1, edge.colour);
+            HGDIOBJ old = SelectObject(dc, pen);
+            MoveToEx(dc, edge.from.x, edge.from.y, nullptr);
+            LineTo(dc, edge.corner.x, edge.corner.y);
+            LineTo(dc, edge.to.x, edge.to.y);
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        }
+        EndPaint(hwnd_, &ps);
+        result = 0;
+        return true;
+    }
+};
+
+CMenuStrip::CMenuStrip() = default;
+CMenuStrip::~CMenuStrip() = default;
+
+HWND CMenuStrip::Frame() const { return placeholder_; }
+
+bool CMenuStrip::CreateButtons(HWND page, int placeholderId) {
     HWND placeholder = GetDlgItem(page, placeholderId);
-    if (!placeholder || !menu_.GetSafeHmenu() || !buttons_.empty())
+    if (!placeholder || !menu_.GetSafeHmenu() || !labels_.empty())
         return false;
     page_ = page;
+    placeholder_ = placeholder;
     RECT r;
     ::GetWindowRect(placeholder, &r);
     MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-    int x = r.left, height = 0;
+    const int margin = raised_ ? kFrameMargin : 0;
+    int x = r.left + margin, height = 0;
     const int count = GetMenuItemCount(menu_.GetSafeHmenu());
     for (int i = 0; i < count; ++i) {
         const SOptions options = static_cast<size_t>(i) < options_.size() ? options_[static_cast<size_t>(i)] : SOptions();
-        auto button = std::make_unique<CMenuButton>(*this, i, options.selector, options.limit);
-        if (!button->Create(page, x, r.top, static_cast<UINT>(i)))
+        auto label = std::make_unique<CMenuStripLabel>(*this, i, options.selector, options.limit);
+        if (!label->Create(page, x, r.top + margin, static_cast<UINT>(i)))
             return false;
-        x += button->Width() + kGap;
-        height = button->Height();
-        buttons_.push_back(std::move(button));
+        x += label->Width() + kGap;
+        height = label->Height();
+        labels_.push_back(std::move(label));
     }
-    const int width = count ? x - kGap - r.left : 0;
-    ::MoveWindow(placeholder, r.left, r.top, width, height + 1, TRUE);
+    const int width = count ? x - kGap - r.left + margin : 0;
+    // The placeholder lies under the labels: it must not paint over them.
+    SetWindowLongPtrA(placeholder, GWL_STYLE, GetWindowLongPtrA(placeholder, GWL_STYLE) | WS_CLIPSIBLINGS);
     ::SetWindowTextA(placeholder, "");
+    ::MoveWindow(placeholder, r.left, r.top, width, height + (raised_ ? 2 * margin : 1), TRUE);
+    if (raised_) {
+        frame_ = std::make_unique<CRaisedFrame>();
+        frame_->SubclassWindow(placeholder);
+        InvalidateRect(placeholder, nullptr, TRUE);
+    }
     return true;
 }
 
-CMenuButton* CPageMenuBar::Button(int position) const {
-    return position >= 0 && position < ButtonCount() ? buttons_[static_cast<size_t>(position)].get() : nullptr;
+CMenuStripLabel* CMenuStrip::Button(int position) const {
+    return position >= 0 && position < ButtonCount() ? labels_[static_cast<size_t>(position)].get() : nullptr;
 }
 
-bool CPageMenuBar::SelectItem(int position, int item) {
+bool CMenuStrip::SelectItem(int position, int item) {
     HMENU popup = GetSubMenu(menu_.GetSafeHmenu(), position);
     if (!popup || item < 0 || item >= GetMenuItemCount(popup))
         return false;
@@ -216,12 +261,12 @@ bool CPageMenuBar::SelectItem(int position, int item) {
     info.dwTypeData = const_cast<char*>(text.c_str());
     if (!SetMenuItemInfoA(menu_.GetSafeHmenu(), static_cast<UINT>(position), TRUE, &info))
         return false;
-    if (CMenuButton* button = Button(position))
+    if (CMenuStripLabel* button = Button(position))
         InvalidateRect(button->GetSafeHwnd(), nullptr, TRUE);
     return true;
 }
 
-int CPageMenuBar::CheckedItem(int position) const {
+int CMenuStrip::CheckedItem(int position) const {
     HMENU popup = GetSubMenu(menu_.GetSafeHmenu(), position);
     for (int i = 0; popup && i < GetMenuItemCount(popup); ++i)
         if (GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
@@ -229,4 +274,4 @@ int CPageMenuBar::CheckedItem(int position) const {
     return -1;
 }
 
-} // namespace tessaly
+} // namespace fw
