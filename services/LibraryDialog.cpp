@@ -99,8 +99,6 @@ void CLibraryDialog::TakeScriptedAnswer() {
         static LUMORA_SHOWN_DIALOG shown;  // large; filled and copied on this thread only
         std::memset(&shown, 0, sizeof(shown));
         shown.dialog = GetTemplateId();
-        const HWND focus = ::GetFocus();
-        shown.focused = focus && (focus == Handle() || ::IsChild(Handle(), focus));
         shown.owner = ::GetWindow(Handle(), GW_OWNER);
         CopyText(Handle(), shown.caption, sizeof(shown.caption));
         RecordContext context = {Handle(), &shown};

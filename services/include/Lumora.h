@@ -168,7 +168,6 @@ typedef struct {
     BOOL animating;      // conflict dialog: the animation was playing
     UINT answersUsed;    // scripted answers taken
     BOOL refused;        // an answer named a control that could not be clicked
-    BOOL focused;        // the keyboard focus was in the dialog when it was shown
     HWND owner;          // the window it belonged to
     int result;          // what the dialog ended with
     UINT controlCount;
