@@ -157,11 +157,15 @@ bool CMenuButton::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& resul
     }
 }
 
-bool CPageMenuBar::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
+HMENU LoadMenuInLanguage(HINSTANCE module, UINT id, LANGID language) {
     HRSRC found = FindResourceExA(module, reinterpret_cast<LPCSTR>(RT_MENU), MAKEINTRESOURCEA(id), language);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* menuTemplate = loaded ? LockResource(loaded) : nullptr;
-    HMENU menu = menuTemplate ? LoadMenuIndirectA(menuTemplate) : nullptr;
+    return menuTemplate ? LoadMenuIndirectA(menuTemplate) : nullptr;
+}
+
+bool CPageMenuBar::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
+    HMENU menu = LoadMenuInLanguage(module, id, language);
     menu_.Attach(menu);
     return menu != nullptr;
 }

@@ -86,6 +86,9 @@ private:
     CMenuButton* open_ = nullptr;
 };
 
+// The menu resource `id` of `module` in exactly this language; null when there is none.
+HMENU LoadMenuInLanguage(HINSTANCE module, UINT id, LANGID language);
+
 // A caption cut to `limit` - 1 characters and "..." when it is longer (limit 0: whole).
 std::string LimitCaption(const std::string& text, int limit);
 

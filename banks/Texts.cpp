@@ -1,6 +1,7 @@
 #include "Texts.h"
 
 #include "Lumora.h"
+#include "PageMenuBar.h"
 #include "core/BankSlots.h"
 
 namespace tessaly {
@@ -35,6 +36,11 @@ SettingReader RegistryReader() {
     return [](const char* section, const char* name, const char* defaultValue) {
         return ReadSetting(section, name, defaultValue);
     };
+}
+
+HMENU LoadProgramMenu(UINT id) {
+    HMENU menu = LoadMenuInLanguage(GetModuleHandleA(nullptr), id, GetCurrentLangId());
+    return menu ? menu : LoadMenuInLanguage(GetModuleHandleA(nullptr), id, LANG_ID_ENGLISH_US);
 }
 
 std::string DefaultBankFile() {

@@ -150,6 +150,19 @@ std::vector<size_t> PatchesOf(const std::vector<MidiRecord>& records, unsigned s
     return patches;
 }
 
+bool ChoosePatch(const std::vector<MidiRecord>& records, const std::vector<size_t>& patches, size_t row, int kind,
+                 const std::string& slotName, PatchChoice& choice) {
+    if ((kind != 0 && kind != 1) || row >= patches.size() || patches[row] >= records.size())
+        return false;
+    const MidiRecord& r = records[patches[row]];
+    choice.program = r.key;
+    choice.midiBank = r.variation;
+    choice.slot = static_cast<uint16_t>(SlotOf(r));
+    choice.channel = kind == 1 ? 9 : 0;
+    choice.bankName = slotName;
+    return true;
+}
+
 std::string MidiBankRowText(uint8_t variation, int offset) { return Format("   %03d ", variation + offset); }
 
 std::string PatchRowText(uint8_t program, int offset) { return Format(" : %03d ", program + offset); }

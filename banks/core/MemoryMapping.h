@@ -72,6 +72,20 @@ std::vector<uint8_t> MidiBanksOf(const std::vector<pendrel::MidiRecord>& records
 // The indexes of a slot's records of one variation, by program ascending.
 std::vector<size_t> PatchesOf(const std::vector<pendrel::MidiRecord>& records, unsigned slot, uint8_t variation);
 
+// The patch chosen in the memory view, posted to the Memory Explorer page.
+struct PatchChoice {
+    uint16_t program = 0;
+    uint16_t midiBank = 0;
+    uint16_t slot = 0;
+    uint16_t channel = 0;  // MIDI channel index: 0, or 9 (the drum channel) for drum sets
+    std::string bankName;
+};
+
+// The choice for row `row` of the patch list `patches` (indexes into `records`) of view
+// kind 0 or 1; false for other kinds and for a row without a record.
+bool ChoosePatch(const std::vector<pendrel::MidiRecord>& records, const std::vector<size_t>& patches, size_t row,
+                 int kind, const std::string& slotName, PatchChoice& choice);
+
 // List texts with the display offset (0 or 1) added.
 std::string MidiBankRowText(uint8_t variation, int offset);
 std::string PatchRowText(uint8_t program, int offset);

@@ -85,6 +85,17 @@ TEST(MemoryMapping, PatchesAreSortedByProgramAndTextsTakeTheOffset) {
     EXPECT_EQ(tessaly::PatchesOf(records, 1, 4), (std::vector<size_t>{1, 3, 0}));
     EXPECT_EQ(tessaly::MidiBanksOf(records, 1), (std::vector<uint8_t>{0, 4}));
     EXPECT_TRUE(tessaly::MidiBanksOf(records, 3).empty());
+    tessaly::PatchChoice choice;
+    ASSERT_TRUE(tessaly::ChoosePatch(records, {1, 3, 0}, 2, 1, "DRUMS", choice));
+    EXPECT_EQ(choice.program, 9);
+    EXPECT_EQ(choice.midiBank, 4);
+    EXPECT_EQ(choice.slot, 1);
+    EXPECT_EQ(choice.channel, 9);
+    EXPECT_EQ(choice.bankName, "DRUMS");
+    ASSERT_TRUE(tessaly::ChoosePatch(records, {1}, 0, 0, "PIANO", choice));
+    EXPECT_EQ(choice.channel, 0);
+    EXPECT_FALSE(tessaly::ChoosePatch(records, {1}, 1, 0, "PIANO", choice));
+    EXPECT_FALSE(tessaly::ChoosePatch(records, {1}, 0, 2, "PIANO", choice));
     EXPECT_EQ(tessaly::PatchRowText(0, 0), " : 000 ");
     EXPECT_EQ(tessaly::PatchRowText(0, 1), " : 001 ");
     EXPECT_EQ(tessaly::MidiBankRowText(127, 1), "   128 ");
