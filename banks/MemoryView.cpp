@@ -449,10 +449,7 @@ void CMemoryView::SaveBlocks() {
 void CMemoryView::ShowBlockMenu() {
     fw::CMenu popup;
     popup.Attach(LoadProgramMenu(IDR_BLOCK_POPUP));
-    POINT point;
-    GetCursorPos(&point);
-    if (HMENU items = GetSubMenu(popup.GetSafeHmenu(), 0))
-        TrackPopupMenu(items, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd_, nullptr);
+    ShowPopupAtCursor(GetSubMenu(popup.GetSafeHmenu(), 0), hwnd_);
 }
 
 bool CMemoryView::OnCommand(UINT id, UINT code, HWND) {

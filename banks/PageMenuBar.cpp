@@ -164,6 +164,12 @@ HMENU LoadMenuInLanguage(HINSTANCE module, UINT id, LANGID language) {
     return menuTemplate ? LoadMenuIndirectA(menuTemplate) : nullptr;
 }
 
+void ShowPopupAtCursor(HMENU popup, HWND owner) {
+    POINT point;
+    if (popup && GetCursorPos(&point))
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, owner, nullptr);
+}
+
 bool CPageMenuBar::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
     HMENU menu = LoadMenuInLanguage(module, id, language);
     menu_.Attach(menu);

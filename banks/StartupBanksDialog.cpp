@@ -184,10 +184,7 @@ bool CStartupBanksDialog::OnCommand(UINT id, UINT, HWND) {
 bool CStartupBanksDialog::OnNotify(UINT, NMHDR* header, LRESULT& result) {
     if (!IsFrom(header, IDC_LIST_STARTUP_BANKS) || header->code != NM_RCLICK)
         return false;
-    POINT point;
-    GetCursorPos(&point);
-    if (HMENU file = GetSubMenu(menuBar_.GetMenu(), 0))
-        TrackPopupMenu(file, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd_, nullptr);
+    ShowPopupAtCursor(GetSubMenu(menuBar_.GetMenu(), 0), hwnd_);
     result = 0;
     return true;
 }

@@ -77,37 +77,54 @@ void PumpMessages() {
 
 namespace {
 
-PriorityAnswer g_priority;
+const std::function<bool(HWND)>* g_answer = nullptr;
+bool g_answered = false;
 
-BOOL CALLBACK AnswerPriorityDialog(HWND window, LPARAM) {
-    char caption[64] = {};
-    GetWindowTextA(window, caption, sizeof(caption));
-    if (std::string(caption) != "Change Priority")
-        return TRUE;
-    const HWND combo = GetDlgItem(window, IDC_COMBO_PRIORITY);
-    g_priority.seen = true;
-    g_priority.entries = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    g_priority.preset = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(g_priority.choose), 0);
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMBO_PRIORITY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    return FALSE;
+BOOL CALLBACK OfferWindow(HWND window, LPARAM) {
+    g_answered = (*g_answer)(window);
+    return g_answered ? FALSE : TRUE;
 }
 
-void CALLBACK OnPriorityTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), AnswerPriorityDialog, 0);
-    if (g_priority.seen)
+void CALLBACK OnAnswerTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (g_answered || !g_answer)
+        return;
+    // Answering may run a nested loop in which this timer fires again.
+    EnumThreadWindows(GetCurrentThreadId(), OfferWindow, 0);
+    if (g_answered)
         KillTimer(nullptr, timer);
 }
 
 } // namespace
 
-PriorityAnswer AnswerPriority(int choose, const std::function<void()>& open) {
-    g_priority = PriorityAnswer();
-    g_priority.choose = choose;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnPriorityTimer);
+bool AnswerWhileShown(const std::function<bool(HWND window)>& answer, const std::function<void()>& open) {
+    g_answer = &answer;
+    g_answered = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, OnAnswerTimer);
     open();
     KillTimer(nullptr, timer);
-    return g_priority;
+    g_answer = nullptr;
+    return g_answered;
+}
+
+PriorityAnswer AnswerPriority(int choose, const std::function<void()>& open) {
+    PriorityAnswer answer;
+    answer.choose = choose;
+    answer.seen = AnswerWhileShown(
+        [&](HWND window) {
+            char caption[64] = {};
+            GetWindowTextA(window, caption, sizeof(caption));
+            if (std::string(caption) != "Change Priority")
+                return false;
+            const HWND combo = GetDlgItem(window, IDC_COMBO_PRIORITY);
+            answer.entries = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+            answer.preset = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(choose), 0);
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMBO_PRIORITY, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(combo));
+            return true;
+        },
+        open);
+    return answer;
 }
 
 PriorityAnswer ChangePriority(tessaly::CMemoryManager& page, int row, int choose) {

@@ -39,6 +39,11 @@ void AnswerMessageBoxes(const std::vector<UINT>& answers);
 // Handles the messages waiting for this thread's windows (posted "memory changed").
 void PumpMessages();
 
+// Runs `open`, which shows a dialog modally, and from inside its loop offers each window
+// of this thread to `answer` every 20 ms until `answer` returns true (it has acted).
+// Returns whether it acted.
+bool AnswerWhileShown(const std::function<bool(HWND window)>& answer, const std::function<void()>& open);
+
 // What dialog 187 offered when a test answered it.
 struct PriorityAnswer {
     int choose = 0;

@@ -199,38 +199,24 @@ TEST_F(StartupBanks, CloseOnceLoadedIsWrittenAtOnceEvenWhenCancelled) {
     EXPECT_EQ(Stored("Close Once Banks Loaded"), "No");
 }
 
-// Presses OK of dialog 228 from inside its modal loop, after adding `g_added`.
-std::string g_added;
-bool g_confirmed = false;
-
-BOOL CALLBACK ConfirmStartupBanks(HWND window, LPARAM) {
-    if (!GetDlgItem(window, IDC_LIST_STARTUP_BANKS))
-        return TRUE;
-    fw::CFileDialogScript files;
-    files.Choose(g_added);
-    SendMessageA(window, WM_COMMAND, ID_STARTUP_ADD, 0);
-    SendMessageA(window, WM_COMMAND, IDOK, 0);
-    g_confirmed = true;
-    return FALSE;
-}
-
-void CALLBACK OnConfirmTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), ConfirmStartupBanks, 0);
-    if (g_confirmed)
-        KillTimer(nullptr, timer);
-}
-
 TEST_F(StartupBanks, BankDownloaderPageShowsTheNewConfigurationOnceTheDialogCloses) {
     OpenPanel();
     auto& page = panel_->Downloader();
     const fw::CListView startup(page.GetDlgItem(IDC_LIST_STARTUP));
     EXPECT_EQ(startup.GetItemCount(), 0);
-    g_added = "c:\\startup\\new.94b";
-    g_confirmed = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, OnConfirmTimer);
-    page.SendMessage(WM_COMMAND, ID_STARTUP_CONFIGURE, 0);
-    KillTimer(nullptr, timer);
-    EXPECT_TRUE(g_confirmed);
+    // The user adds a bank and presses OK.
+    const bool confirmed = AnswerWhileShown(
+        [](HWND window) {
+            if (!GetDlgItem(window, IDC_LIST_STARTUP_BANKS))
+                return false;
+            fw::CFileDialogScript files;
+            files.Choose("c:\\startup\\new.94b");
+            SendMessageA(window, WM_COMMAND, ID_STARTUP_ADD, 0);
+            SendMessageA(window, WM_COMMAND, IDOK, 0);
+            return true;
+        },
+        [&] { page.SendMessage(WM_COMMAND, ID_STARTUP_CONFIGURE, 0); });
+    EXPECT_TRUE(confirmed);
     ASSERT_EQ(startup.GetItemCount(), 1);
     EXPECT_EQ(startup.GetItemText(0, 0), "c:\\startup\\new.94b");
 }

@@ -149,28 +149,13 @@ def drum(px, s, skin, shell):
         rect(px, int(23 * u) - i, int(3 * u) + i, int(25 * u) - i, int(5 * u) + i, CHIP)
 
 
-def draw_instrument(s):
-    px = blank(s)
-    keyboard(px, s, WHITE, CHIP)
-    return px
-
-
-def draw_backup_instrument(s):
-    px = blank(s)
-    keyboard(px, s, (215, 215, 215), GREY)
-    return px
-
-
-def draw_drumset(s):
-    px = blank(s)
-    drum(px, s, WHITE, RED)
-    return px
-
-
-def draw_backup_drumset(s):
-    px = blank(s)
-    drum(px, s, (215, 215, 215), GREY)
-    return px
+def drawn(part, *colours):
+    """A drawing of one part on a blank icon."""
+    def draw(s):
+        px = blank(s)
+        part(px, s, *colours)
+        return px
+    return draw
 
 
 def icon_image(px):
@@ -227,9 +212,9 @@ if __name__ == "__main__":
     write_icon("freeslot.ico", draw_free)
     write_icon("startup.ico", draw_startup)
     write_icon("startupnone.ico", draw_startup_none)
-    write_icon("instrument.ico", draw_instrument)
-    write_icon("backupinstrument.ico", draw_backup_instrument)
-    write_icon("drumset.ico", draw_drumset)
-    write_icon("backupdrumset.ico", draw_backup_drumset)
+    write_icon("instrument.ico", drawn(keyboard, WHITE, CHIP))
+    write_icon("backupinstrument.ico", drawn(keyboard, (215, 215, 215), GREY))
+    write_icon("drumset.ico", drawn(drum, WHITE, RED))
+    write_icon("backupdrumset.ico", drawn(drum, (215, 215, 215), GREY))
     write_avi(os.path.join(HERE, "download.avi"), 64, 40, download_frames(64, 40, 12), 10,
               [(212, 208, 200), BOARD, GOLD, BLUE, CHIP])
