@@ -15,7 +15,7 @@
 #include <fw/PropertyPage.h>
 
 #include "DspLibrary.h"
-#include "PageMenuBar.h"
+#include <fw/MenuStrip.h>
 #include "core/BankSlots.h"
 
 namespace tessaly {
@@ -45,7 +45,7 @@ public:
     int LoadBankFile(const std::string& path);
     void Refresh();
     const SCardCaps& Caps() const { return caps_; }
-    CPageMenuBar& MenuBar() { return menuBar_; }
+    fw::CMenuStrip& MenuBar() { return menuBar_; }
     int TemporaryRmiSlot() const { return rmiSlot_; }
 
 protected:
@@ -77,7 +77,7 @@ private:
     void RemoveTemporaryRmiBank();
 
     CDspLibrary& dsp_;
-    CPageMenuBar menuBar_;
+    fw::CMenuStrip menuBar_;
     fw::CImageList images_;
     fw::CBrush background_;
     SCardCaps caps_;

@@ -16,7 +16,7 @@
 
 namespace tessaly {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
@@ -45,12 +45,10 @@ void RemoveColumns(const fw::CListView& list) {
         ;
 }
 
-// The width rows can use once the vertical scroll bar shows.
 int ClientWidth(const fw::CListView& list) {
     RECT r;
     list.GetClientRect(&r);
-    const bool scrolls = (GetWindowLongA(list.GetSafeHwnd(), GWL_STYLE) & WS_VSCROLL) != 0;
-    return r.right - r.left - (scrolls ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    return r.right - r.left;
 }
 
 COLORREF BlockColour(uint16_t type) {
@@ -164,7 +162,8 @@ void CMemoryView::SetColumns() {
     banks.MoveWindow(bankListRect_.left, bankListRect_.top, bankListRect_.right - bankListRect_.left,
                      bankListRect_.bottom - bankListRect_.top);
     banks.ModifyStyle(0, LVS_SINGLESEL);
-    banks.InsertColumn(0, Text(IDS_VIEW_COLUMN_BANKS).c_str(), ClientWidth(banks) - 5);
+    // Room for the vertical scroll bar the eight rows bring, so no horizontal one shows.
+    banks.InsertColumn(0, Text(IDS_VIEW_COLUMN_BANKS).c_str(), ClientWidth(banks) - 5 - GetSystemMetrics(SM_CXVSCROLL));
     midiBanks.InsertColumn(0, Text(IDS_VIEW_COLUMN_MIDI_BANKS).c_str(), ClientWidth(midiBanks) - 20);
     patches.InsertColumn(0, Text(IDS_VIEW_COLUMN_PATCHES).c_str(), ClientWidth(patches) - 20);
 }
@@ -449,7 +448,7 @@ void CMemoryView::SaveBlocks() {
 void CMemoryView::ShowBlockMenu() {
     fw::CMenu popup;
     popup.Attach(LoadProgramMenu(IDR_BLOCK_POPUP));
-    ShowPopupAtCursor(GetSubMenu(popup.GetSafeHmenu(), 0), hwnd_);
+    fw::ShowPopupAtCursor(GetSubMenu(popup.GetSafeHmenu(), 0), hwnd_);
 }
 
 bool CMemoryView::OnCommand(UINT id, UINT code, HWND) {

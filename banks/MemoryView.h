@@ -14,9 +14,9 @@
 #include <fw/Dialog.h>
 #include <fw/Handles.h>
 #include <fw/ListView.h>
+#include <fw/MenuStrip.h>
 
 #include "DspLibrary.h"
-#include "PageMenuBar.h"
 #include "core/MemoryMapping.h"
 
 namespace tessaly {
@@ -46,7 +46,7 @@ public:
     int ChosenSlot() const { return slot_; }
     const PatchChoice& Choice() const { return choice_; }
     const std::vector<SBlockRow>& Blocks() const { return blocks_; }
-    CPageMenuBar& MenuBar() { return menuBar_; }
+    fw::CMenuStrip& MenuBar() { return menuBar_; }
     // Paints the memory strip of the block view into `dc` over `area`.
     void PaintStrip(HDC dc, const RECT& area) const;
 
@@ -86,7 +86,7 @@ private:
 
     CDspLibrary& dsp_;
     HWND page_;
-    CPageMenuBar menuBar_;
+    fw::CMenuStrip menuBar_;
     fw::CImageList images_;
     RECT bankListRect_ = {};
     std::string slotNames_[8];
@@ -96,7 +96,7 @@ private:
     int midiBank_ = 0;
     int patchRow_ = 0;
     int offset_ = 0;
-    pendrel::MidiMapLists lists_;
+    cardmodel::MidiMapLists lists_;
     std::vector<uint8_t> midiBanks_;
     std::vector<size_t> patches_;
     std::vector<SBlockRow> blocks_;

@@ -184,7 +184,7 @@ bool CStartupBanksDialog::OnCommand(UINT id, UINT, HWND) {
 bool CStartupBanksDialog::OnNotify(UINT, NMHDR* header, LRESULT& result) {
     if (!IsFrom(header, IDC_LIST_STARTUP_BANKS) || header->code != NM_RCLICK)
         return false;
-    ShowPopupAtCursor(GetSubMenu(menuBar_.GetMenu(), 0), hwnd_);
+    fw::ShowPopupAtCursor(GetSubMenu(menuBar_.GetMenu(), 0), hwnd_);
     result = 0;
     return true;
 }

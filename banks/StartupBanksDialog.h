@@ -8,8 +8,8 @@
 #include <fw/Dialog.h>
 #include <fw/Handles.h>
 #include <fw/ListView.h>
+#include <fw/MenuStrip.h>
 
-#include "PageMenuBar.h"
 #include "core/StartupBanks.h"
 
 namespace tessaly {
@@ -18,7 +18,7 @@ class CStartupBanksDialog : public fw::CDialog {
 public:
     CStartupBanksDialog();
     const CStartupBanks& Banks() const { return banks_; }
-    CPageMenuBar& MenuBar() { return menuBar_; }
+    fw::CMenuStrip& MenuBar() { return menuBar_; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -39,7 +39,7 @@ private:
     void Save();
 
     CStartupBanks banks_;
-    CPageMenuBar menuBar_;
+    fw::CMenuStrip menuBar_;
     fw::CImageList images_;
     bool closeOnce_ = false;
 };

@@ -1,7 +1,8 @@
 #include "Texts.h"
 
+#include <fw/MenuStrip.h>
+
 #include "Lumora.h"
-#include "PageMenuBar.h"
 #include "core/BankSlots.h"
 
 namespace tessaly {
@@ -39,8 +40,8 @@ SettingReader RegistryReader() {
 }
 
 HMENU LoadProgramMenu(UINT id) {
-    HMENU menu = LoadMenuInLanguage(GetModuleHandleA(nullptr), id, GetCurrentLangId());
-    return menu ? menu : LoadMenuInLanguage(GetModuleHandleA(nullptr), id, LANG_ID_ENGLISH_US);
+    HMENU menu = fw::LoadMenuInLanguage(GetModuleHandleA(nullptr), id, GetCurrentLangId());
+    return menu ? menu : fw::LoadMenuInLanguage(GetModuleHandleA(nullptr), id, LANG_ID_ENGLISH_US);
 }
 
 std::string DefaultBankFile() {

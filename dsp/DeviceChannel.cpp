@@ -6,7 +6,9 @@
 #include <string>
 
 #include "PipeChannel.h"
-#include "core/CardFrame.h"
+#include "cardmodel/CardFrame.h"
+
+using namespace cardmodel;
 
 namespace pendrel {
 
@@ -38,12 +40,6 @@ bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
     }
     SetLastError(status);
     return status == 0;
-}
-
-std::string CardPipeName() {
-    char name[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA(kCardPipeVariable, name, sizeof(name));
-    return n > 0 && n < sizeof(name) ? std::string(name, n) : std::string(kDefaultCardPipe);
 }
 
 } // namespace

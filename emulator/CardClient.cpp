@@ -2,25 +2,14 @@
 
 #include <windows.h>
 
+using namespace common;
+
 namespace card {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
-    Frame answer;
-    if (!channel_.Transact(MakeFrame(code, body), answer))
-        return GetLastError();
-    uint32_t status = 0;
-    ByteReader rest(nullptr, 0);
-    if (!SplitFrame(answer.data(), answer.size(), status, rest))
-        return kErrorInvalidData;
-    if (reply) {
-        const uint8_t* p = nullptr;
-        const size_t left = rest.Left();
-        rest.Bytes(left, p);
-        reply->assign(p, p + left);
-    }
-    return status;
+    return channel_.Call(code, body, reply);
 }
 
 uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_t>& words) {
@@ -34,7 +23,7 @@ uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_
             return kErrorInvalidData;
         const size_t at = words.size();
         words.resize(at + n);
-        WordsFromBytes(reply.data(), n, words.data() + at);
+        LoadWords(reply.data(), n, words.data() + at);
         address += n;
         count -= n;
     }
@@ -45,7 +34,7 @@ uint32_t CCardClient::Poke(uint32_t address, const std::vector<uint16_t>& words)
     for (size_t at = 0; at < words.size(); at += kMaxBlockWords) {
         const size_t n = std::min<size_t>(kMaxBlockWords, words.size() - at);
         std::vector<uint8_t> body = U32Fields({static_cast<uint32_t>(address + at), static_cast<uint32_t>(n)});
-        AppendWords(body, words.data() + at, n);
+        PutWords(body, words.data() + at, n);
         if (const uint32_t status = Call(kInspectPoke, body))
             return status;
     }

@@ -5,13 +5,14 @@
 
 namespace card {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
 struct ConnectionStart {
     CCardServer* server;
     HANDLE pipe;
+    uint32_t connection;
 };
 
 } // namespace
@@ -107,7 +108,7 @@ void CCardServer::Accept() {
             CloseHandle(pipe);
             continue;
         }
-        auto start = std::make_unique<ConnectionStart>(ConnectionStart{this, pipe});
+        auto start = std::make_unique<ConnectionStart>(ConnectionStart{this, pipe, ++lastConnection_});
         HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, start.get(), 0, nullptr);
         if (!thread) {
             CloseHandle(pipe);
@@ -126,7 +127,11 @@ void CCardServer::Accept() {
 DWORD WINAPI CCardServer::ConnectionThread(void* param) {
     std::unique_ptr<ConnectionStart> start(static_cast<ConnectionStart*>(param));
     try {
-        start->server->Serve(start->pipe);
+        start->server->Serve(start->pipe, start->connection);
+    } catch (...) {
+    }
+    try {
+        start->server->card_.EndConnection(start->connection);
     } catch (...) {
     }
     DisconnectNamedPipe(start->pipe);
@@ -165,7 +170,7 @@ bool CCardServer::WriteAll(HANDLE pipe, HANDLE done, Frame& frame) {
 }
 
 // Reads what the client sent, as much as is there, and answers each whole frame in it.
-void CCardServer::Serve(HANDLE pipe) {
+void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
     fw::CHandle done(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!done)
         return;
@@ -178,7 +183,7 @@ void CCardServer::Serve(HANDLE pipe) {
         pending.insert(pending.end(), chunk.begin(), chunk.begin() + got);
         size_t used = 0;
         while (pending.size() - used >= 4) {
-            const uint32_t length = ReadU32(pending.data() + used);
+            const uint32_t length = common::LoadU32(pending.data() + used);
             if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
                 // No way to find the next frame: refuse this one and end the connection.
                 Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
@@ -188,7 +193,7 @@ void CCardServer::Serve(HANDLE pipe) {
             }
             if (pending.size() - used < length)
                 break;
-            Frame reply = card_.Serve(pending.data() + used, length);
+            Frame reply = card_.Serve(pending.data() + used, length, connection);
             used += length;
             if (!WriteAll(pipe, done.Get(), reply))
                 return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VirtualCard.h"
+#include "card/VirtualCard.h"
 
 namespace card {
 
@@ -36,9 +36,9 @@ private:
     static DWORD WINAPI ConnectionThread(void* param);
     HANDLE CreateInstance(bool first);
     void Accept();
-    void Serve(HANDLE pipe);
+    void Serve(HANDLE pipe, uint32_t connection);
     bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
-    bool WriteAll(HANDLE pipe, HANDLE done, pendrel::Frame& frame);
+    bool WriteAll(HANDLE pipe, HANDLE done, cardmodel::Frame& frame);
 
     VirtualCard& card_;
     std::string pipeName_;
@@ -47,6 +47,7 @@ private:
     fw::CHandle stopRequested_;  // manual reset: a client asked for a stop
     fw::CHandle acceptThread_;
     HANDLE nextInstance_ = INVALID_HANDLE_VALUE;
+    uint32_t lastConnection_ = 0;  // connections are numbered from 1; 0 is this process's own calls
     std::mutex threadsMutex_;
     std::vector<fw::CHandle> connections_;
 };

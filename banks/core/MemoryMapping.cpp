@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "cardmodel/BankSlots.h"
 #include "format/Message.h"
 
 namespace tessaly {
 
-using namespace pendrel;
+using namespace cardmodel;
 using toolkit::Format;
 
 namespace {
@@ -99,16 +100,14 @@ SMappingRead ReadMidiMapping(const SCardReader& card) {
         read.result = EMappingRead::NoMapping;
         return read;
     }
-    uint32_t end = map.BlockEnd(table);
-    if (table + 1 < kMapEntries && map[table + 1].type == kTypeMidiMapExtension)
-        end = map.BlockEnd(table + 1);
-    // A run past the memory, or running backwards, cannot be read.
-    if (end <= read.tableAddress || end > map.MemorySize()) {
-        read.result = EMappingRead::UploadFailed;
-        return read;
-    }
+    // The table and an extension after it, read as one run; blocks running backwards or
+    // past the memory cannot be read.
+    MidiMapPlace place;
+    const bool located = LocateMidiMap(map, mapAddress, place);
+    const uint64_t run = uint64_t(place.words) + (place.hasExtension ? place.extensionWords : 0);
     std::vector<uint16_t> words;
-    if (ReadWords(card, read.tableAddress, end - read.tableAddress, words) != 0) {
+    if (!located || run == 0 || read.tableAddress + run > map.MemorySize() ||
+        ReadWords(card, read.tableAddress, static_cast<uint32_t>(run), words) != 0) {
         read.result = EMappingRead::UploadFailed;
         return read;
     }

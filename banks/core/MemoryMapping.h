@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryMap.h"
-#include "core/MidiMap.h"
+#include "cardmodel/MemoryMap.h"
+#include "cardmodel/MidiMap.h"
 
 namespace tessaly {
 
@@ -30,7 +30,7 @@ struct SMapRead {
     EMapRead result = EMapRead::ReadFailed;
     uint16_t status = 0;  // the library's result of a failed read
     uint32_t mapAddress = 0;
-    pendrel::MemoryMap map;
+    cardmodel::MemoryMap map;
 };
 
 // The 64 map entries, read in one piece from the map's address.
@@ -55,7 +55,7 @@ struct SMappingRead {
     EMappingRead result = EMappingRead::MapFailed;
     SMapRead map;
     uint32_t tableAddress = 0;
-    pendrel::MidiMapLists lists;  // empty unless Done
+    cardmodel::MidiMapLists lists;  // empty unless Done
 };
 
 // Reads the memory map, finds the MIDI mapping table right after the map's own entry,
@@ -65,12 +65,12 @@ SMappingRead ReadMidiMapping(const SCardReader& card);
 
 // The records of a view kind: 0 instruments, 1 drum sets, 2 backup instruments,
 // 3 backup drum sets; null for any other kind.
-const std::vector<pendrel::MidiRecord>* RecordsOfKind(const pendrel::MidiMapLists& lists, int kind);
+const std::vector<cardmodel::MidiRecord>* RecordsOfKind(const cardmodel::MidiMapLists& lists, int kind);
 
 // The distinct variations (MIDI banks) of a slot's records, ascending.
-std::vector<uint8_t> MidiBanksOf(const std::vector<pendrel::MidiRecord>& records, unsigned slot);
+std::vector<uint8_t> MidiBanksOf(const std::vector<cardmodel::MidiRecord>& records, unsigned slot);
 // The indexes of a slot's records of one variation, by program ascending.
-std::vector<size_t> PatchesOf(const std::vector<pendrel::MidiRecord>& records, unsigned slot, uint8_t variation);
+std::vector<size_t> PatchesOf(const std::vector<cardmodel::MidiRecord>& records, unsigned slot, uint8_t variation);
 
 // The patch chosen in the memory view, posted to the Memory Explorer page.
 struct PatchChoice {
@@ -83,7 +83,7 @@ struct PatchChoice {
 
 // The choice for row `row` of the patch list `patches` (indexes into `records`) of view
 // kind 0 or 1; false for other kinds and for a row without a record.
-bool ChoosePatch(const std::vector<pendrel::MidiRecord>& records, const std::vector<size_t>& patches, size_t row,
+bool ChoosePatch(const std::vector<cardmodel::MidiRecord>& records, const std::vector<size_t>& patches, size_t row,
                  int kind, const std::string& slotName, PatchChoice& choice);
 
 // List texts with the display offset (0 or 1) added.
@@ -106,19 +106,19 @@ struct SBlockRow {
 // One row per entry up to the end marker (at most 63), then "End of Mem." when the map
 // has its end marker. The memory size entry shows the size and address 0; a block runs
 // to the next entry (nothing for one that runs backwards).
-std::vector<SBlockRow> BlockRows(const pendrel::MemoryMap& map);
+std::vector<SBlockRow> BlockRows(const cardmodel::MemoryMap& map);
 // A size in words as the block view shows it.
 std::string BlockSizeText(uint32_t words);
 
 // The memory map table as Save MMT writes it, one line per block row (the end row
 // left out).
-std::string MemoryMapText(const pendrel::MemoryMap& map);
+std::string MemoryMapText(const cardmodel::MemoryMap& map);
 
 // Whether Save Blocks dumps a block of this type (low 7 bits 3 to 126).
 bool IsDumpedBlock(uint16_t type);
 
 // The mapping report of Print and Save to File: the eight slot names ("" for none),
 // then the four lists. No display offset.
-std::string MappingReport(const std::string (&slotNames)[8], const pendrel::MidiMapLists& lists);
+std::string MappingReport(const std::string (&slotNames)[8], const cardmodel::MidiMapLists& lists);
 
 } // namespace tessaly

@@ -7,11 +7,11 @@
 
 #include "BankFixture.h"
 #include "core/MemoryMapping.h"
-#include "core/VirtualCard.h"
+#include "card/VirtualCard.h"
 
 namespace {
 
-using namespace pendrel;
+using namespace cardmodel;
 using tessaly::EMappingRead;
 
 // Bank byte of a slot.

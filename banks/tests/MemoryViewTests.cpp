@@ -17,7 +17,7 @@
 
 #include "BankFixture.h"
 #include "BankReport.h"
-#include "DeviceChannel.h"
+#include "cardmodel/DeviceRequests.h"
 #include "Lumora.h"
 #include "Messages.h"
 #include "PanelFixture.h"
@@ -270,9 +270,9 @@ TEST_F(MemoryView, FaultsShowTheirMessageAndLeaveTheCardAsItWas) {
         {"table longer than its arrays", [] { PutWord(0x1100, 404); },
          {"View Memory Error 7 : Error in splitting MIDI mapping."}, 0},
         // The map is read, then every try of the table's read fails.
-        {"table read failing", [] { Card().FailNext(pendrel::kRequestReadBlock, pendrel::kBlockTries, 0, 2); },
+        {"table read failing", [] { Card().FailNext(cardmodel::kRequestReadBlock, kLibraryBlockTries, 0, 2); },
          {"View Memory Error 6 : Can't upload MIDI Mapping."}, 0},
-        {"map read failing", [] { Card().FailNext(pendrel::kRequestReadBlock, pendrel::kBlockTries, 0, 1); },
+        {"map read failing", [] { Card().FailNext(cardmodel::kRequestReadBlock, kLibraryBlockTries, 0, 1); },
          {"Can't memRead Memory Block Definition: 3"}, 0},
     };
     for (const Case& c : cases) {
@@ -357,7 +357,7 @@ TEST_F(MemoryView, PrintRunsTheEditorOnTheReportAndRemovesIt) {
 
     // A card that cannot be read: the read error, and no editor.
     command.clear();
-    Card().FailNext(pendrel::kRequestReadBlock, pendrel::kBlockTries, 0, 1);
+    Card().FailNext(cardmodel::kRequestReadBlock, kLibraryBlockTries, 0, 1);
     Command(ID_VIEW_PRINT_ALL);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"View Memory Error 6 : Can't upload MIDI Mapping."});
     EXPECT_TRUE(command.empty());

@@ -15,7 +15,7 @@
 #include "DspLibrary.h"
 #include "MainPanel.h"
 #include "TestCard.h"
-#include "core/VirtualCard.h"
+#include "card/VirtualCard.h"
 
 namespace tessaly_test {
 
@@ -25,6 +25,9 @@ card::VirtualCard& Card();
 std::string TempFolder();
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
+
+// Pendrel tries a block read this many times before it gives up.
+constexpr uint32_t kLibraryBlockTries = 10;
 
 // The shared message box's first and second buttons: Yes and No of a Yes/No box.
 constexpr UINT kYesButton = 108;

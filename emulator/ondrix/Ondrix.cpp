@@ -16,19 +16,13 @@ constexpr UINT kUnregister = DRV_USER + 2;
 // Answer when the card cannot be asked: a refusal that may be ignored.
 constexpr LRESULT kCardUnreachable = 0;
 
-std::string CardPipeName() {
-    char name[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("QUADREL_CARD_PIPE", name, sizeof(name));
-    return length > 0 && length < sizeof(name) ? std::string(name) : std::string("\\\\.\\pipe\\zezar_ud");
-}
-
 // One open of the driver: a connection to the card, made by DRV_OPEN. The open fails
 // when no card serves the pipe, so callers learn that the driver is not there.
 LRESULT Open() {
     auto* client = new (std::nothrow) card::CRegisterClient;
     if (!client)
         return 0;
-    if (!client->Open(CardPipeName())) {
+    if (!client->Open(pendrel::CardPipeName())) {
         delete client;
         return 0;
     }

@@ -2,44 +2,27 @@
 
 namespace card {
 
-uint32_t CRegisterClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>& reply) {
-    pendrel::Frame answer;
-    if (!channel_.Transact(pendrel::MakeFrame(code, body), answer))
-        return GetLastError() ? GetLastError() : pendrel::kErrorGenFailure;
-    uint32_t status = 0;
-    pendrel::ByteReader rest(nullptr, 0);
-    if (!pendrel::SplitFrame(answer.data(), answer.size(), status, rest))
-        return pendrel::kErrorInvalidData;
-    if (status != 0)
-        return status;
-    const uint8_t* p = nullptr;
-    const size_t size = rest.Left();
-    rest.Bytes(size, p);
-    reply.assign(p, p + size);
-    return 0;
-}
-
 uint32_t CRegisterClient::Ask(uint32_t code, uint32_t value, uint32_t* answer) {
     std::vector<uint8_t> body;
-    pendrel::AppendU32(body, value);
+    common::PutU32(body, value);
     std::vector<uint8_t> reply;
-    const uint32_t status = Call(code, body, reply);
+    const uint32_t status = channel_.Call(code, body, &reply);
     if (status != 0)
         return status;
     if (!answer)
-        return reply.empty() ? 0 : pendrel::kErrorInvalidData;
+        return reply.empty() ? 0 : cardmodel::kErrorInvalidData;
     if (reply.size() != 4)
-        return pendrel::kErrorInvalidData;
-    *answer = pendrel::ReadU32(reply.data());
+        return cardmodel::kErrorInvalidData;
+    *answer = common::LoadU32(reply.data());
     return 0;
 }
 
 uint32_t CRegisterClient::State(RegisterSnapshot& snapshot) {
     std::vector<uint8_t> reply;
-    const uint32_t status = Call(kRegisterState, {}, reply);
+    const uint32_t status = channel_.Call(kRegisterState, {}, &reply);
     if (status != 0)
         return status;
-    return DecodeRegisterSnapshot(reply.data(), reply.size(), snapshot) ? 0 : pendrel::kErrorInvalidData;
+    return DecodeRegisterSnapshot(reply.data(), reply.size(), snapshot) ? 0 : cardmodel::kErrorInvalidData;
 }
 
 } // namespace card

@@ -26,7 +26,6 @@ public:
     uint32_t State(RegisterSnapshot& snapshot);
 
 private:
-    uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>& reply);
     uint32_t Ask(uint32_t code, uint32_t value, uint32_t* answer);
 
     pendrel::CPipeChannel channel_;

@@ -5,6 +5,8 @@
 #include "format/Chunk.h"
 #include "format/Instrument94i.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {
@@ -35,8 +37,8 @@ bool InstrumentPacker::Fail(const std::string& text) const {
 }
 
 bool InstrumentPacker::NoRoomFor(std::uint32_t words) const {
-    const std::uint64_t keyboard = sharing_ != nullptr ? sharing_->KeyboardWords() : 0;
-    return image_.Words() + keyboard + words > kPageDataLimit;
+    const std::uint64_t tables = sharing_ != nullptr ? sharing_->PendingWords() : 0;
+    return image_.Words() + tables + words > kPageDataLimit;
 }
 
 bool InstrumentPacker::ClosePage() {

@@ -42,7 +42,7 @@ public:
     // then the next page with emptied stores.
     bool ClosePage();
 
-    // True when `words` more words (and the page's keyboard tables) would not fit.
+    // True when `words` more words (and the page's shared tables) would not fit.
     bool NoRoomFor(std::uint32_t words) const;
 
 private:

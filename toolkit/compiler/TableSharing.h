@@ -34,8 +34,11 @@ public:
     bool ShareRouting(std::uint64_t pointer, const std::vector<std::uint16_t>& table);    // adptrt
     bool ShareKeyboard(std::uint64_t pointer, const std::vector<std::uint16_t>& table);   // adkbd
 
-    // Words of the keyboard tables the page holds so far.
-    std::uint32_t KeyboardWords() const { return keyboardWords_; }
+    // Words of the tables the page holds so far (LFO, envelope, split-pointer and the
+    // keyboard tables not taken over): what closing the page will append.
+    std::uint64_t PendingWords() const {
+        return (lfo_.tables.Size() + envelope_.tables.Size() + routing_.tables.Size()) / 2 + keyboardWords_;
+    }
 
     // param_opt: appends the LFO, envelope, split-pointer and keyboard tables to the
     // current page, patching every pointer (update). The stores are left as they are.

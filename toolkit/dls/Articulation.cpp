@@ -1,5 +1,7 @@
 #include "dls/Articulation.h"
 
+#include <algorithm>
+
 namespace toolkit::dls {
 
 namespace {
@@ -79,10 +81,25 @@ void ApplyConnections(const std::vector<Connection>& connections, Articulation& 
     }
 }
 
+const std::vector<Connection>& RegionConnections(const Instrument& instrument, const Region& region) {
+    return region.hasArticulation ? region.connections : instrument.connections;
+}
+
 Articulation RegionArticulation(const Instrument& instrument, const Region& region) {
     Articulation articulation;
-    ApplyConnections(region.hasArticulation ? region.connections : instrument.connections, articulation);
+    ApplyConnections(RegionConnections(instrument, region), articulation);
     return articulation;
+}
+
+void CentreRegionPan(const Instrument& instrument, Region& region) {
+    std::vector<Connection> connections = RegionConnections(instrument, region);
+    connections.erase(std::remove_if(connections.begin(), connections.end(),
+                                     [](const Connection& c) {
+                                         return c.destination == kDstPan && c.source == kSrcNone && c.control == 0;
+                                     }),
+                      connections.end());
+    region.connections = std::move(connections);
+    region.hasArticulation = true;
 }
 
 } // namespace toolkit::dls

@@ -46,4 +46,11 @@ void ApplyConnections(const std::vector<Connection>& connections, Articulation& 
 // has one, else the instrument's (a region articulation replaces the instrument's).
 Articulation RegionArticulation(const Instrument& instrument, const Region& region);
 
+// The connections that apply to `region`: its own when it has an articulation, else the
+// instrument's.
+const std::vector<Connection>& RegionConnections(const Instrument& instrument, const Region& region);
+
+// Gives `region` an articulation of its own, the one that applied, with its pan centred.
+void CentreRegionPan(const Instrument& instrument, Region& region);
+
 } // namespace toolkit::dls

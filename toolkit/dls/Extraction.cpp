@@ -5,11 +5,15 @@
 #include <map>
 #include <set>
 
+#include "compiler/InstrumentPacker.h"
 #include "dls/Articulation.h"
+#include "dls/RegionReduction.h"
 #include "dls/VoiceBlock.h"
 #include "dls/WaveFile.h"
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
+
+using namespace common;
 
 namespace toolkit::dls {
 
@@ -75,6 +79,8 @@ bool DlsExtractor::Stop(const std::string& text, std::uint32_t parameter) {
 
 void DlsExtractor::Message(const std::string& text) { Report(hooks_.messages, text); }
 
+void DlsExtractor::Note(const std::string& text) { Report(hooks_.notes, text); }
+
 int DlsExtractor::ScanDls(const std::string& dlsPath) {
     CloseDls();
     dls_ = std::make_unique<FileSource>();
@@ -86,6 +92,7 @@ int DlsExtractor::ScanDls(const std::string& dlsPath) {
     const int result = ScanCollection(*dls_, collection_, hooks_.messages);
     if (result != kScanOk)
         CloseDls();
+    usedWaves_.assign(collection_.waves.size(), false);
     return result;
 }
 
@@ -124,16 +131,26 @@ bool DlsExtractor::WriteInstrumentEntry(ByteSink& instrumentIndex, const std::st
     return true;
 }
 
-std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::size_t>& regions) {
+std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::size_t>& regions,
+                                     const std::string& label) {
     if (Stop("Scanning file..."))
         return 0;
-    std::vector<VoiceRegion> voices;
-    for (std::size_t r : regions) {
+    for (std::size_t r : regions)
         if (r >= current_.regions.size()) {
             error_ = "region out of range";
             return 0;
         }
-        const Region& region = current_.regions[r];
+    const RegionReduction reduction = ReduceRegions(current_, regions, kInstrumentWaves);
+    if (!reduction.fits) {
+        error_ = Format("instrument of %lu regions, still %lu after reduction; a bank instrument has at most %lu",
+                        static_cast<unsigned long>(reduction.before),
+                        static_cast<unsigned long>(reduction.regions.size()),
+                        static_cast<unsigned long>(kInstrumentWaves));
+        ++tally_.dropped;
+        return 0;
+    }
+    std::vector<VoiceRegion> voices;
+    for (const Region& region : reduction.regions) {
         VoiceRegion voice;
         voice.region = &region;
         voice.articulation = RegionArticulation(current_, region);
@@ -148,6 +165,15 @@ std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::siz
         error_ = "Error in writing an instrument";
         return 0;
     }
+    for (const VoiceRegion& voice : voices)
+        usedWaves_[voice.waveNumber] = true;
+    if (reduction.reduced) {
+        ++tally_.reduced;
+        Note(Format("warning: %s reduced from %lu to %lu regions (a bank instrument has at most %lu): %s",
+                    label.empty() ? current_.name.c_str() : label.c_str(),
+                    static_cast<unsigned long>(reduction.before), static_cast<unsigned long>(reduction.regions.size()),
+                    static_cast<unsigned long>(kInstrumentWaves), reduction.steps.c_str()));
+    }
     return static_cast<std::uint32_t>(file.size());
 }
 
@@ -161,7 +187,9 @@ int DlsExtractor::ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instr
             Format("d%luk%u", static_cast<unsigned long>(record.program), static_cast<unsigned>(key.instrumentKey));
         if (key.newInstrument) {
             const std::uint64_t offset = bank.Written();
-            if (XtractIns(bank, key.regions) == 0 || !WriteInstrumentEntry(instrumentIndex, name, offset))
+            const std::string label = Format("drum set pgm %lu key %u", static_cast<unsigned long>(record.program),
+                                             static_cast<unsigned>(key.key));
+            if (XtractIns(bank, key.regions, label) == 0 || !WriteInstrumentEntry(instrumentIndex, name, offset))
                 return -1;
         }
         lines += key.exclusiveGroup >= 0 ? Format("%s $exc %d\n", name.c_str(), key.exclusiveGroup) : name + "\n";
@@ -217,6 +245,7 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
     files.list = path("94L");
     if (ScanDls(dlsPath) != kScanOk)
         return 0;
+    tally_ = Tally();
     const bool ok = Extract(files, outputPath);
     for (const std::string* file : {&files.instrumentIndex, &files.waveIndex, &files.list, &files.bank})
         std::remove(file->c_str());
@@ -292,7 +321,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         const std::string name = Format("p%ub%u", program, bankNumber);
         const std::uint64_t offset = bank.Written();
         if (ReadInstrument(record.listOffset) != 0 ||
-            XtractIns(bank, AllRegions(current_)) == 0 ||
+            XtractIns(bank, AllRegions(current_), Format("pgm %u bank %u", program, bankNumber)) == 0 ||
             !WriteInstrumentEntry(instrumentIndex, name, offset)) {
             if (stopped_)
                 return false;
@@ -313,20 +342,17 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         return false;
     }
 
-    if (Stop("Samples extraction") || Stop(Format("Extracting waves:\t%d %%\n", 0)))
+    tally_.instruments = instruments;
+    tally_.drumSets = drumSets;
+    if (!ExtractWaves(bank, waveIndex))
         return false;
-    std::size_t waves = 0;
-    for (std::size_t i = 0; i < collection_.waves.size(); ++i) {
-        if (XtractWav(i, bank, waveIndex) == 0) {
-            Message(Format("extraction of sample wav%lu.WAV  Failed !\n", static_cast<unsigned long>(i)) + error_);
-            continue;
-        }
-        ++waves;
-        if (Stop(Format("Extracting waves:\t%d %%\n", Percent(i + 1, collection_.waves.size()))))
-            return false;
-    }
-    if (Stop(Format("%u Samples extracted...", static_cast<unsigned>(waves))))
-        return false;
+    Note(Format("converted: %lu instruments (%lu reduced to fit, %lu dropped), %lu drum sets, %lu of %lu waves stored "
+                "(%lu used by no kept instrument left out), %lu cut to a sample page, %lu empty",
+                static_cast<unsigned long>(tally_.instruments), static_cast<unsigned long>(tally_.reduced),
+                static_cast<unsigned long>(tally_.dropped), static_cast<unsigned long>(tally_.drumSets),
+                static_cast<unsigned long>(tally_.waves), static_cast<unsigned long>(collection_.waves.size()),
+                static_cast<unsigned long>(tally_.unused), static_cast<unsigned long>(tally_.cut),
+                static_cast<unsigned long>(tally_.empty)));
 
     const std::uint64_t insx = instrumentIndex.Written(), pcmx = waveIndex.Written(), listSize = list.Written();
     if (!instrumentIndex.Close() || !waveIndex.Close() || !list.Close() ||
@@ -341,6 +367,37 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     if (Stop("Compiling"))
         return false;
     return hooks_.compile && hooks_.compile(files.bank, outputPath, instruments + drumSets);
+}
+
+bool DlsExtractor::ExtractWaves(ByteSink& bank, ByteSink& waveIndex) {
+    if (Stop("Samples extraction") || Stop(Format("Extracting waves:\t%d %%\n", 0)))
+        return false;
+    for (std::size_t i = 0; i < collection_.waves.size(); ++i) {
+        if (!usedWaves_[i]) {
+            ++tally_.unused;
+            continue;
+        }
+        const WaveRecord& wave = collection_.waves[i];
+        if (XtractWav(i, bank, waveIndex) == 0) {
+            Message(Format("extraction of sample wav%lu.WAV  Failed !\n", static_cast<unsigned long>(i)) + error_);
+            continue;
+        }
+        ++tally_.waves;
+        if (wave.sampleCount == 0) {
+            ++tally_.empty;
+            Note(Format("warning: wave wav%lu (\"%s\") holds no sample; stored as %u samples of silence",
+                        static_cast<unsigned long>(i), wave.name.c_str(), kSilentTail));
+        } else if (wave.sampleCount > LastPlayable(wave) + 1) {
+            ++tally_.cut;
+            Note(Format("warning: wave wav%lu (\"%s\") of %lu samples is longer than a sample page; cut to %lu "
+                        "samples, loops clamped to its end",
+                        static_cast<unsigned long>(i), wave.name.c_str(), static_cast<unsigned long>(wave.sampleCount),
+                        static_cast<unsigned long>(LastPlayable(wave) + 1)));
+        }
+        if (Stop(Format("Extracting waves:\t%d %%\n", Percent(i + 1, collection_.waves.size()))))
+            return false;
+    }
+    return !Stop(Format("%u Samples extracted...", static_cast<unsigned>(tally_.waves)));
 }
 
 } // namespace toolkit::dls

@@ -20,6 +20,9 @@ struct ExtractionHooks {
     std::function<bool(const std::string& text, std::uint32_t parameter)> progress;
     // Messages for the user (failures).
     MessageSink messages;
+    // Warnings about what the conversion changed, and its summary: lines for the job's
+    // report, not boxes for the user.
+    MessageSink notes;
     // Compiles the bank file into the output, clipping long waves, with no block size
     // limit; `instruments` (instruments and drum sets extracted) paces its progress.
     // True on success.
@@ -63,8 +66,11 @@ public:
     int ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instrumentIndex, std::string& lines);
 
     // Writes one ".94I" chunk of the current instrument's regions `regions` at the end
-    // of the bank; returns the bytes written, 0 when stopped or failed.
-    std::uint32_t XtractIns(ByteSink& bank, const std::vector<std::size_t>& regions);
+    // of the bank; returns the bytes written, 0 when stopped or failed. More regions than
+    // a bank instrument holds are reduced (RegionReduction.h), with a warning naming
+    // `label`; an instrument that cannot be reduced fails.
+    std::uint32_t XtractIns(ByteSink& bank, const std::vector<std::size_t>& regions,
+                            const std::string& label = std::string());
 
     // Appends pool wave `index` as a ".WAV" chunk and its wave index entry; returns the
     // bytes written, 0 on failure.
@@ -82,8 +88,16 @@ public:
 
 private:
     struct WorkFiles;
+    // What one extraction did, for its summary.
+    struct Tally {
+        std::size_t instruments = 0, drumSets = 0, reduced = 0, dropped = 0;
+        std::size_t waves = 0, unused = 0, cut = 0, empty = 0;
+    };
+
     bool Stop(const std::string& text, std::uint32_t parameter = 0);
     void Message(const std::string& text);
+    void Note(const std::string& text);
+    bool ExtractWaves(ByteSink& bank, ByteSink& waveIndex);
     bool Extract(const WorkFiles& files, const std::string& outputPath);
     bool WriteInstrumentEntry(ByteSink& instrumentIndex, const std::string& name, std::uint64_t offset);
 
@@ -93,6 +107,8 @@ private:
     Instrument current_;
     std::string error_;
     bool stopped_ = false;
+    std::vector<bool> usedWaves_;  // by pool index: some extracted instrument plays it
+    Tally tally_;
 };
 
 } // namespace toolkit::dls

@@ -9,6 +9,7 @@ DlsExtraction JobExtraction() {
         ExtractionHooks hooks;
         // Shown and written to the job's report, like the compiler's own errors.
         hooks.messages = job.Output().Errors();
+        hooks.notes = [&job](const std::string& text) { job.Output().Note(text + "\n"); };
         hooks.progress = [&job](const std::string& text, std::uint32_t) { return !job.Output().Progress(text); };
         hooks.compile = [&job](const std::string& bankPath, const std::string& outputPath, std::size_t instruments) {
             FileSource bank;

@@ -97,4 +97,16 @@ struct CompiledBank {
 bool ReadCompiledBank(const std::uint8_t* data, std::size_t size, const std::string& file, CompiledBank& bank,
                       std::string& error);
 
+// ReadCompiledBank, then every rule about what the chunks hold: the bank name printable
+// and PRIO's byte 9 zero; instrument entries sorted by (program, variation), variations
+// up to 127, drum-set entries without one; PARA of whole words in at most 256 pages; no
+// word relocated twice; every kind-0 pointer inside the data of its page; every kind-3
+// field inside SAMP; every instrument's split table inside its page with relocated
+// pointers and its end mark; every drum set's marker, key range, relocated key pointers
+// and exclusive groups closed by 255; every sample page starting with 16 zero words
+// (banks with a "SIZE" chunk excepted: where their long waves end is not recorded). False,
+// with `error` naming `file`, the offset and the rule broken first.
+bool CheckCompiledBank(const std::uint8_t* data, std::size_t size, const std::string& file, CompiledBank& bank,
+                       std::string& error);
+
 } // namespace toolkit

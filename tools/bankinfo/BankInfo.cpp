@@ -43,13 +43,32 @@ std::string Describe(const toolkit::CompiledBank& bank, std::uint64_t fileSize, 
     return text;
 }
 
-bool DescribeFile(const std::string& path, bool relocations, std::string& text) {
+namespace {
+
+bool ReadFile(const std::string& path, common::Bytes& data, std::string& text) {
     toolkit::FileSource file;
-    toolkit::Bytes data;
     if (!file.Open(path) || !toolkit::ReadAll(file, data)) {
         text = "cannot read " + path;
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool CheckFile(const std::string& path, std::string& text) {
+    common::Bytes data;
+    toolkit::CompiledBank bank;
+    if (!ReadFile(path, data, text) || !toolkit::CheckCompiledBank(data.data(), data.size(), path, bank, text))
+        return false;
+    text = path + ": every rule of the compiled bank format holds\n";
+    return true;
+}
+
+bool DescribeFile(const std::string& path, bool relocations, std::string& text) {
+    common::Bytes data;
+    if (!ReadFile(path, data, text))
+        return false;
     toolkit::CompiledBank bank;
     if (!toolkit::ReadCompiledBank(data.data(), data.size(), path, bank, text))
         return false;

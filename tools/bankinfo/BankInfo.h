@@ -14,4 +14,8 @@ std::string Describe(const toolkit::CompiledBank& bank, std::uint64_t fileSize, 
 // Reads, validates and describes the file; false with `text` holding the error.
 bool DescribeFile(const std::string& path, bool relocations, std::string& text);
 
+// Checks the file against every rule of the compiled bank format (CheckCompiledBank);
+// false with `text` naming the first rule broken and its offset.
+bool CheckFile(const std::string& path, std::string& text);
+
 } // namespace bankinfo

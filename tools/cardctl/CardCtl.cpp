@@ -2,6 +2,7 @@
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
+//           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT...
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
@@ -12,22 +13,22 @@
 
 #include "BankReport.h"
 #include "CardClient.h"
+#include "CardDeviceClient.h"
 #include "CardReport.h"
+#include "MidiReport.h"
 #include "RegisterClient.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
     "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
-    "               | config 0|1 | busy PORTS | programs\n";
+    "               | config 0|1 | busy PORTS | programs\n"
+    "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT...\n"
+    "EVENT: a short message in hexadecimal, status first (903C7F: note on C3 velocity 127 channel 1)\n";
 
-std::string PipeName() {
-    char name[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("QUADREL_CARD_PIPE", name, sizeof(name));
-    return n > 0 && n < sizeof(name) ? std::string(name, n) : "\\\\.\\pipe\\zezar_ud";
-}
+constexpr uint32_t kMaxRepeat = 1000000;
 
 bool Numbers(const std::vector<std::string>& args, size_t first, std::vector<uint32_t>& values) {
     for (size_t i = first; i < args.size(); ++i) {
@@ -44,12 +45,57 @@ int Fail(uint32_t status) {
     return 1;
 }
 
+// Plays events into the card's MIDI In port, in order, `repeat` times over.
+int MidiIn(const std::string& pipe, std::vector<std::string> args) {
+    uint32_t repeat = 1;
+    if (args.size() >= 2 && lstrcmpiA(args[0].c_str(), "/REPEAT") == 0) {
+        if (!cardctl::ParseNumber(args[1], repeat) || repeat == 0 || repeat > kMaxRepeat) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    std::vector<midi::Event> once;
+    for (const std::string& text : args) {
+        midi::Event e;
+        if (!cardctl::ParseMidiEvent(text, e)) {
+            std::fprintf(stderr, "cardctl: %s is not a MIDI event\n", text.c_str());
+            return 2;
+        }
+        once.push_back(e);
+    }
+    if (once.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::vector<midi::Event> events;
+    for (uint32_t i = 0; i < repeat; ++i)
+        events.insert(events.end(), once.begin(), once.end());
+    card::CCardDeviceClient client;
+    if (!client.Open(pipe)) {
+        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+        return 1;
+    }
+    const uint32_t status = client.InjectMidiIn(0, events);
+    if (status == card::kErrorNotReady) {
+        std::fputs("cardctl: no program has started the card's Midi In\n", stderr);
+        return 1;
+    }
+    if (status == card::kErrorNotEnoughMemory) {
+        std::fputs("cardctl: the card's Midi In queue is full\n", stderr);
+        return 1;
+    }
+    return status ? Fail(status) : 0;
+}
+
 int Run(std::vector<std::string> args) {
-    std::string pipe = PipeName();
+    std::string pipe = pendrel::CardPipeName();
     if (args.size() >= 2 && lstrcmpiA(args[0].c_str(), "/PIPE") == 0) {
         pipe = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
+    if (!args.empty() && args[0] == "midi-in")
+        return MidiIn(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
     std::vector<uint32_t> n;
     if (args.empty() || !Numbers(args, 1, n)) {
         std::fputs(kUsage, stderr);
@@ -63,25 +109,37 @@ int Run(std::vector<std::string> args) {
                        ((command == "reset" || command == "state" || command == "stop" || command == "banks") &&
                         count == 0) ||
                        ((command == "config" || command == "busy") && count == 1) ||
-                       (command == "programs" && count == 0);
+                       ((command == "programs" || command == "devices") && count == 0) ||
+                       (command == "midi" && count <= 1);
     if (!known) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     card::CCardClient client;
     card::CRegisterClient programs;
+    card::CCardDeviceClient devices;
     const bool aboutPrograms = command == "config" || command == "busy" || command == "programs";
-    if (!(aboutPrograms ? programs.Open(pipe) : client.Open(pipe))) {
+    const bool aboutDevices = command == "devices" || command == "midi";
+    if (!(aboutPrograms ? programs.Open(pipe) : aboutDevices ? devices.Open(pipe) : client.Open(pipe))) {
         std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
         return 1;
     }
     uint32_t status = 0;
     std::string report;
-    if (command == "config") {
-        status = n[0] > 1 ? pendrel::kErrorInvalidParameter
+    if (command == "devices") {
+        std::vector<card::CardDeviceState> list;
+        status = devices.List(list);
+        report = status ? "" : cardctl::FormatDevices(list);
+    } else if (command == "midi") {
+        std::vector<card::MidiJournalEntry> entries;
+        uint32_t next = 0;
+        status = devices.MidiJournal(count ? n[0] : 0, entries, next);
+        report = status ? "" : cardctl::FormatMidiJournal(entries) + "next sequence " + std::to_string(next) + "\n";
+    } else if (command == "config") {
+        status = n[0] > 1 ? cardmodel::kErrorInvalidParameter
                           : programs.SetConfiguration(static_cast<card::Configuration>(n[0]));
     } else if (command == "busy") {
-        status = n[0] > 3 ? pendrel::kErrorInvalidParameter : programs.SetBusyPorts(static_cast<uint8_t>(n[0]));
+        status = n[0] > 3 ? cardmodel::kErrorInvalidParameter : programs.SetBusyPorts(static_cast<uint8_t>(n[0]));
     } else if (command == "programs") {
         card::RegisterSnapshot snapshot;
         status = programs.State(snapshot);
@@ -92,7 +150,7 @@ int Run(std::vector<std::string> args) {
         if (command == "map") {
             status = client.State(snapshot);
             if (!status)
-                status = client.Peek(snapshot.mapAddress, pendrel::kMapWords + pendrel::kBankTableWords, words);
+                status = client.Peek(snapshot.mapAddress, cardmodel::kMapWords + cardmodel::kBankTableWords, words);
             report = status ? "" : cardctl::FormatMap(words);
         } else {
             status = client.Peek(n[0], n[1], words);
@@ -119,7 +177,7 @@ int Run(std::vector<std::string> args) {
             return (status = client.Peek(address, words, out)) == 0;
         };
         if (!status && !cardctl::FormatBanks(snapshot.mapAddress, peek, report) && !status)
-            status = pendrel::kErrorInvalidData;
+            status = cardmodel::kErrorInvalidData;
     } else if (command == "state") {
         card::CardSnapshot snapshot;
         status = client.State(snapshot);

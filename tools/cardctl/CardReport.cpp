@@ -3,12 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/DeviceRequests.h"
-#include "core/MemoryMap.h"
+#include "CardDeviceRequests.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace cardctl {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
@@ -47,6 +48,7 @@ const char* RequestName(uint32_t code) {
         {kRequestMainVolume, "main volume"},           {kRequestAuxVolume, "aux volume"},
         {kRequestPitch, "pitch"},                      {kRequestFilter, "filter"},
         {kRequestBankLoad, "bank load"},
+        {card::kDeviceOpen, "device open"},            {card::kDeviceClose, "device close"},
     };
     for (const Name& n : names)
         if (n.code == code)

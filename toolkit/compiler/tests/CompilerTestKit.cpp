@@ -8,6 +8,8 @@
 #include "format/MapIni.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit::testing {
 
 namespace {
@@ -70,7 +72,7 @@ CompileRun RunCompile(const TempDir& dir, const Bytes& source, const RunOptions&
     }
     run.bank = ReadFileBytes(outputPath);
     std::string error;
-    if (!ReadCompiledBank(run.bank.data(), run.bank.size(), outputPath, run.parsed, error)) {
+    if (!CheckCompiledBank(run.bank.data(), run.bank.size(), outputPath, run.parsed, error)) {
         ADD_FAILURE() << "the compiled bank does not read back: " << error;
         return run;
     }

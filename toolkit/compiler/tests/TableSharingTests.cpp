@@ -6,6 +6,8 @@
 #include "CompilerTestKit.h"
 #include "compiler/VoiceLayout.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 
@@ -180,7 +182,9 @@ TEST(ShareTables, TwoPointersToOneKeyboardTableAreRefused) {
     EXPECT_NE(run.report.find("Error on kbd pointer's order (Twice)\n"), std::string::npos);
 }
 
-TEST(ShareTables, StoresThatOutgrowThePageFailTheCompile) {
+// The tables a page stores count when the next instrument is placed: an instrument
+// whose tables would make the page outgrow 64K words starts the next page.
+TEST(ShareTables, StoresThatWouldOutgrowThePageMoveTheNextInstrument) {
     TempDir dir;
     const WaveFile wave = MakeWave("w", 8, 1);
     std::vector<InstrumentFile> instruments;
@@ -192,10 +196,13 @@ TEST(ShareTables, StoresThatOutgrowThePageFailTheCompile) {
         list += "E" + std::to_string(i) + " $ins " + std::to_string(i) + "\n";
     }
     const CompileRun run = RunCompile(dir, BuildUserBank(instruments, {wave}, list), Sharing(true));
-    EXPECT_FALSE(run.ok);
-    EXPECT_TRUE(run.Said("change param page in eg datas (size>64K)"));
-    EXPECT_TRUE(run.Said("Error in param optim"));
-    EXPECT_NE(run.report.find("change param page in eg datas (size>64K)\n"), std::string::npos);
+    ASSERT_TRUE(run.ok) << (run.messages.empty() ? "" : run.messages[0]);
+    ASSERT_EQ(run.parsed.instruments.size(), 3u);
+    EXPECT_EQ(run.parsed.instruments[0].page, 0);
+    EXPECT_EQ(run.parsed.instruments[1].page, 0);
+    EXPECT_EQ(run.parsed.instruments[2].page, 1);
+    EXPECT_EQ(run.parsed.instruments[2].address, 0);
+    EXPECT_EQ(run.parsed.ParameterPages(), 2u);
 }
 
 } // namespace

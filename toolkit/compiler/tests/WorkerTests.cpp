@@ -13,6 +13,8 @@
 #include "Brisane.h"
 #include "CompilerTestKit.h"
 
+using namespace common;
+
 #ifndef QUADREL_DLS_FIXTURE
 #error QUADREL_DLS_FIXTURE names the real collection
 #endif
@@ -133,7 +135,7 @@ TEST_F(Worker, CompilesOnItsThreadAndSendsTheEndMessage) {
     const Bytes bank = testing::ReadFileBytes(dir.File("bank.94b"));
     CompiledBank parsed;
     std::string error;
-    EXPECT_TRUE(ReadCompiledBank(bank.data(), bank.size(), "bank.94b", parsed, error)) << error;
+    EXPECT_TRUE(CheckCompiledBank(bank.data(), bank.size(), "bank.94b", parsed, error)) << error;
     EXPECT_EQ(parsed.instruments.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir.File("Report.txt")));
 }
@@ -239,7 +241,7 @@ TEST_F(Worker, ADlsCollectionIsExtractedAndCompiled) {
     const Bytes file = testing::ReadFileBytes(dir.File("gs.94b"));
     CompiledBank bank;
     std::string error;
-    ASSERT_TRUE(ReadCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
+    ASSERT_TRUE(CheckCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
     EXPECT_EQ(bank.name, "gs      ");
     EXPECT_EQ(bank.flag, 127);
     EXPECT_EQ(bank.instruments.size(), 32u);

@@ -16,6 +16,8 @@
 #include "format/Wave.h"
 #include "tests/TestFiles.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 namespace {
 
@@ -28,7 +30,7 @@ using toolkit::testing::WriteFile;
 
 // What one extraction left: its messages, progress texts, the user bank it compiled.
 struct ExtractionRun {
-    std::vector<std::string> messages, progress;
+    std::vector<std::string> messages, progress, notes;
     Bytes userBank;
     int result = 0;
     bool compiled = false;
@@ -44,6 +46,7 @@ ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile) {
     job.SetMessages([&run](const std::string& t) { run.messages.push_back(t); });
     ExtractionHooks hooks;
     hooks.messages = [&run](const std::string& t) { run.messages.push_back(t); };
+    hooks.notes = [&run](const std::string& t) { run.notes.push_back(t); };
     hooks.progress = [&run](const std::string& t, std::uint32_t) {
         run.progress.push_back(t);
         return false;
@@ -228,7 +231,7 @@ TEST(DlsExtraction, CollectionOfDrumsOnlyCompiles) {
     const Bytes compiled = ReadFileBytes(dir.File("out.94b"));
     CompiledBank cb;
     std::string error;
-    ASSERT_TRUE(ReadCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
     EXPECT_TRUE(cb.instruments.empty());
     ASSERT_EQ(cb.drums.size(), 1u);
     EXPECT_EQ(cb.drums[0].program, 0);
@@ -291,6 +294,119 @@ TEST(DlsExtraction, SkipsABrokenOrRepeatedInstrumentAndGoesOn) {
     for (const ListStatement& s : Statements(bank.list))
         assignments += s.keyword == kKeywordIns && s.named ? 1 : 0;
     EXPECT_EQ(assignments, 1u);
+}
+
+TEST(DlsExtraction, LayeredInstrumentsAreReducedAndOnlyPlayedWavesStored) {
+    TempDir dir;
+    TestCollection tc = SmallCollection(false);
+    // Program 5: 4 key ranges x 26 velocity layers, each layer on its own wave (2 to 5
+    // the loudest, 6 to 105 the softer ones): 104 regions.
+    tc.waves.push_back(testing::SawWave(0, 16, "empty"));         // wave 2, loudest of keys 0-31
+    tc.waves.push_back(testing::SawWave(262200, 16, "long"));     // wave 3, longer than a page
+    for (int w = 0; w < 102; ++w)
+        tc.waves.push_back(testing::SawWave(20, 16, "w"));
+    testing::TestInstrument layered;
+    layered.name = "Layered";
+    layered.program = 5;
+    for (int layer = 0; layer < 26; ++layer)
+        for (int range = 0; range < 4; ++range) {
+            testing::TestRegion r;
+            r.keyLow = static_cast<std::uint16_t>(32 * range);
+            r.keyHigh = static_cast<std::uint16_t>(32 * range + 31);
+            r.velocityLow = static_cast<std::uint16_t>(layer * 5);
+            r.velocityHigh = static_cast<std::uint16_t>(layer == 25 ? 127 : layer * 5 + 4);
+            r.cue = layer == 25 ? 2 + range : 6 + (layer * 4 + range) % 100;
+            layered.regions.push_back(r);
+        }
+    // Program 6: 101 single keys on one wave each, which no step can reduce.
+    testing::TestInstrument distinct;
+    distinct.name = "Distinct";
+    distinct.program = 6;
+    for (int key = 0; key < 101; ++key) {
+        testing::TestRegion r;
+        r.keyLow = r.keyHigh = static_cast<std::uint16_t>(key);
+        r.cue = 6 + key % 100;
+        distinct.regions.push_back(r);
+    }
+    tc.instruments.push_back(layered);
+    tc.instruments.push_back(distinct);
+    const ExtractionRun run = Extract(dir, BuildDls(tc), true);
+    ASSERT_EQ(run.result, 1) << (run.messages.empty() ? "" : run.messages[0]);
+    ASSERT_TRUE(run.compiled);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0].rfind("extraction of pgm 6 bank 0 Failed !\ninstrument of 101 regions, still 101 after "
+                                    "reduction; a bank instrument has at most 100",
+                                    0),
+              0u)
+        << run.messages[0];
+    const std::vector<std::string> notes = {
+        "warning: pgm 5 bank 0 reduced from 104 to 4 regions (a bank instrument has at most 100): the loudest "
+        "velocity layer of each key kept",
+        "warning: wave wav2 (\"empty\") holds no sample; stored as 8 samples of silence",
+        "warning: wave wav3 (\"long\") of 262200 samples is longer than a sample page; cut to 262123 samples, loops "
+        "clamped to its end",
+        "converted: 2 instruments (1 reduced to fit, 1 dropped), 1 drum sets, 6 of 106 waves stored (100 used by no "
+        "kept instrument left out), 1 cut to a sample page, 1 empty",
+    };
+    EXPECT_EQ(run.notes, notes);
+    // Stored: the piano's, the kit's and the four loudest layers' waves.
+    const UserBank bank = ReadBank(run.userBank);
+    std::vector<std::string> names;
+    for (const WaveIndexEntry& w : bank.waves)
+        names.push_back(w.name.substr(0, w.name.find(' ')));
+    EXPECT_EQ(names, (std::vector<std::string>{"wav0", "wav1", "wav2", "wav3", "wav4", "wav5"}));
+    const Bytes compiled = ReadFileBytes(dir.File("out.94b"));
+    CompiledBank cb;
+    std::string error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "out.94b", cb, error)) << error;
+    ASSERT_EQ(cb.instruments.size(), 2u);
+    EXPECT_EQ(cb.instruments[1].program, 5);
+}
+
+// Table sharing on a collection whose instruments fill several parameter pages, every
+// region with an envelope of its own, so that a page's shared tables are a good part of
+// it when it fills.
+TEST(DlsExtraction, OptimisedCompileCountsThePendingTablesOfEveryPage) {
+    TempDir dir;
+    TestCollection tc;
+    tc.waves = {testing::SawWave(64)};
+    for (std::uint32_t program = 0; program < 30; ++program) {
+        testing::TestInstrument instrument;
+        instrument.program = program;
+        for (int key = 0; key < 100; ++key) {
+            testing::TestRegion r;
+            r.keyLow = r.keyHigh = static_cast<std::uint16_t>(key);
+            // Envelopes of different attack, decay, sustain and release times for both
+            // generators: 0.25 ms to 32 s.
+            const std::int32_t n = static_cast<std::int32_t>(program * 100 + key);
+            const auto time = [](std::int32_t step) { return (step * 150 - 14400) * 65536; };
+            for (std::uint16_t eg : {0x200, 0x300}) {
+                const std::uint16_t first = eg == 0x200 ? 0x206 : 0x30A;
+                r.connections.push_back({0, 0, first, 0, time(n % 97)});
+                r.connections.push_back({0, 0, static_cast<std::uint16_t>(first + 1), 0, time(n / 97 % 89 + 7)});
+                r.connections.push_back({0, 0, static_cast<std::uint16_t>(first + 3), 0, time(n / 13 % 83 + 3)});
+                r.connections.push_back({0, 0, static_cast<std::uint16_t>(first + 4), 0, (n % 61) * 16 * 65536});
+            }
+            instrument.regions.push_back(r);
+        }
+        tc.instruments.push_back(instrument);
+    }
+    WriteFile(dir.File("pages.dls"), BuildDls(tc));
+    CompileJob job;
+    job.Settings().input = dir.File("pages.dls");
+    job.Settings().output = dir.File("pages.94b");
+    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().optimise = true;
+    std::vector<std::string> messages;
+    job.SetMessages([&](const std::string& t) { messages.push_back(t); });
+    job.SetDlsExtraction(JobExtraction());
+    ASSERT_EQ(job.Run(), JobResult::Succeeded) << (messages.empty() ? "" : messages[0]);
+    const Bytes compiled = ReadFileBytes(dir.File("pages.94b"));
+    CompiledBank bank;
+    std::string error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "pages.94b", bank, error)) << error;
+    EXPECT_EQ(bank.instruments.size(), 30u);
+    EXPECT_GE(bank.ParameterPages(), 2u);
 }
 
 TEST(DlsExtraction, StopRequestEndsTheExtraction) {

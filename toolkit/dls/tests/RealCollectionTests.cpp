@@ -12,6 +12,8 @@
 #include "format/Bank94k.h"
 #include "tests/TestFiles.h"
 
+using namespace common;
+
 #ifndef QUADREL_DLS_FIXTURE
 #error QUADREL_DLS_FIXTURE names the real collection
 #endif
@@ -108,7 +110,7 @@ TEST(DlsRealCollection, FluidGsConvertsIntoAValidBank) {
     const Bytes compiled = ReadFileBytes(dir.File("fluidgs.94b"));
     CompiledBank bank;
     std::string error;
-    ASSERT_TRUE(ReadCompiledBank(compiled.data(), compiled.size(), "fluidgs.94b", bank, error)) << error;
+    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "fluidgs.94b", bank, error)) << error;
     EXPECT_EQ(bank.name, "fluidgs ");
     EXPECT_EQ(bank.flag, 127);
     EXPECT_EQ(bank.instruments.size(), melodic);
@@ -142,7 +144,7 @@ TEST(DlsRealCollection, JobRunsTheExtractionForADlsInput) {
     const Bytes compiled = ReadFileBytes(dir.File("bank.94b"));
     CompiledBank bank;
     std::string error;
-    EXPECT_TRUE(ReadCompiledBank(compiled.data(), compiled.size(), "bank.94b", bank, error)) << error;
+    EXPECT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "bank.94b", bank, error)) << error;
     EXPECT_NE(std::find(progress.begin(), progress.end(), "Samples extraction"), progress.end());
     EXPECT_NE(std::find(progress.begin(), progress.end(), "Ready"), progress.end());
 }

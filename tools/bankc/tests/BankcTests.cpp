@@ -105,7 +105,10 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
     Output output;
     ASSERT_EQ(output.Run({dir.File("gs.dls"), dir.File("gs.94b")}), kCompiled) << output.err;
-    EXPECT_EQ(output.err, "");
+    // Nothing to reduce, cut or leave out in this set: the report is the summary alone.
+    EXPECT_EQ(output.err,
+              "converted: 32 instruments (0 reduced to fit, 0 dropped), 1 drum sets, 48 of 48 waves stored (0 used by "
+              "no kept instrument left out), 0 cut to a sample page, 0 empty\n");
     // The extraction's steps, then the compile's, each replacing the last on one line.
     std::size_t previous = 0;
     for (const char* step : {"\r0 Drum Sets extraction", "\r0 Instruments Extraction", "\rSamples extraction",
@@ -117,15 +120,35 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     }
     EXPECT_EQ(output.out.find('\n'), output.out.size() - 1);
 
-    const toolkit::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
+    const common::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
     toolkit::CompiledBank bank;
     std::string error;
-    ASSERT_TRUE(toolkit::ReadCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
+    ASSERT_TRUE(toolkit::CheckCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
     EXPECT_EQ(bank.instruments.size(), 32u);
     EXPECT_EQ(bank.drums.size(), 1u);
     EXPECT_EQ(bank.flag, 127);
     for (const char* left : {"gs.94K", "gs.NSX", "gs.CMX", "gs.94L", "94L.tmp", "Report.txt", "map.ini", "pcm.tmp"})
         EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+TEST(Bankc, SharedTablesMakeTheRealCollectionsParametersSmaller) {
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    toolkit::CompiledBank banks[2];
+    for (int optimise = 0; optimise < 2; ++optimise) {
+        std::vector<std::string> args = {dir.File("gs.dls"), dir.File("gs.94b")};
+        if (optimise == 1)
+            args.insert(args.begin(), "--optimise");
+        Output output;
+        ASSERT_EQ(output.Run(args), kCompiled) << output.err;
+        const common::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
+        std::string error;
+        ASSERT_TRUE(toolkit::CheckCompiledBank(file.data(), file.size(), "gs.94b", banks[optimise], error)) << error;
+    }
+    EXPECT_EQ(banks[1].instruments.size(), banks[0].instruments.size());
+    EXPECT_EQ(banks[1].drums.size(), banks[0].drums.size());
+    EXPECT_LT(banks[1].paraSize, banks[0].paraSize);
+    EXPECT_EQ(banks[1].sampSize, banks[0].sampSize);
 }
 
 TEST(Bankc, ADlsInputThatCannotBeConvertedIsReported) {

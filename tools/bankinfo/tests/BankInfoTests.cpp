@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "BankInfo.h"
+#include "common/Process.h"
 #include "format/Bank94k.h"
+
+using namespace common;
 
 namespace {
 
@@ -54,7 +57,8 @@ TEST(BankInfo, DescribesEveryPart) {
 }
 
 TEST(BankInfo, FilesAreCheckedFirst) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quadrel_bankinfo_files";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quadrel_bankinfo_files_" + std::to_string(common::CurrentProcessId()));
     std::filesystem::create_directories(dir);
     const std::string good = (dir / "good.94b").string();
     const std::string bad = (dir / "bad.94b").string();
@@ -69,6 +73,23 @@ TEST(BankInfo, FilesAreCheckedFirst) {
     EXPECT_FALSE(bankinfo::DescribeFile(bad, false, text));
     EXPECT_EQ(text, bad + ": unexpected data at offset 102");
     EXPECT_FALSE(bankinfo::DescribeFile((dir / "missing.94b").string(), false, text));
+    EXPECT_EQ(text, "cannot read " + (dir / "missing.94b").string());
+    std::filesystem::remove_all(dir);
+}
+
+// The toy bank above holds its chunks in order but breaks what they must hold: its one
+// instrument's split table, at word 3, runs past PARA.
+TEST(BankInfo, CheckNamesTheFirstRuleBroken) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quadrel_bankinfo_check";
+    std::filesystem::create_directories(dir);
+    const std::string toy = (dir / "toy.94b").string();
+    const Bytes file = SmallBank();
+    std::ofstream(toy, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::string text;
+    EXPECT_TRUE(bankinfo::DescribeFile(toy, false, text)) << text;
+    EXPECT_FALSE(bankinfo::CheckFile(toy, text));
+    EXPECT_EQ(text, toy + ": offset 76: the split table of program 1 runs past its page");
+    EXPECT_FALSE(bankinfo::CheckFile((dir / "missing.94b").string(), text));
     EXPECT_EQ(text, "cannot read " + (dir / "missing.94b").string());
     std::filesystem::remove_all(dir);
 }

@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "../../../emulator/tests/BankFixture.h"
+#include "BankFixture.h"
+#include "CardDeviceClient.h"
 #include "CardServer.h"
-#include "core/DeviceRequests.h"
+#include "cardmodel/DeviceRequests.h"
 
 namespace {
 
@@ -73,15 +74,15 @@ TEST_F(CardCtl, ShowsTheMapAndMemory) {
 
 TEST_F(CardCtl, InjectsFaultsAndReadsTheJournal) {
     std::string out;
-    const std::string code = std::to_string(pendrel::kRequestPitch);
+    const std::string code = std::to_string(cardmodel::kRequestPitch);
     ASSERT_EQ(Run("fail " + code + " 1 21", out), 0u) << out;
     std::vector<uint8_t> body;
-    pendrel::AppendU32(body, 4);
-    const pendrel::RequestBuffer input = pendrel::BuildPitch(1, 2);
+    common::PutU32(body, 4);
+    const cardmodel::RequestBuffer input = cardmodel::BuildPitch(1, 2);
     body.insert(body.end(), input.begin(), input.end());
-    const pendrel::Frame frame = pendrel::MakeFrame(pendrel::kRequestPitch, body);
-    const pendrel::Frame reply = card_.Serve(frame.data(), frame.size());
-    EXPECT_EQ(pendrel::ReadU32(reply.data() + 4), 21u);
+    const cardmodel::Frame frame = cardmodel::MakeFrame(cardmodel::kRequestPitch, body);
+    const cardmodel::Frame reply = card_.Serve(frame.data(), frame.size());
+    EXPECT_EQ(common::LoadU32(reply.data() + 4), 21u);
 
     ASSERT_EQ(Run("journal", out), 0u) << out;
     EXPECT_NE(out.find("0x9C40A484 pitch                status 21    in [01 00 02 00]"), std::string::npos) << out;
@@ -131,9 +132,59 @@ TEST_F(CardCtl, ShowsTheBankSlotsAndTheirPrograms) {
     EXPECT_EQ(Run("banks 1", out), 2u);
 }
 
+TEST_F(CardCtl, ShowsTheCardsDevicesAndDecodesItsMidiJournal) {
+    std::string out;
+    ASSERT_EQ(Run("devices", out), 0u) << out;
+    EXPECT_NE(out.find("Midi Out 0  \"Ardel 9407, Midi Out\"  free"), std::string::npos) << out;
+
+    card::CCardDeviceClient program;
+    ASSERT_TRUE(program.Open(pipe_));
+    ASSERT_EQ(program.OpenPort(devices::DeviceKind::MidiOut, 0), 0u);
+    ASSERT_EQ(program.PostMidiOut(0, {midi::kAtOnce, 0xB9, 0, 1}), 0u);
+    ASSERT_EQ(program.PostMidiOut(0, {midi::kAtOnce, 0x99, 60, 127}), 0u);
+    ASSERT_EQ(program.Settle(), 0u);
+    ASSERT_EQ(program.ResetMidiOut(0), 0u);
+    ASSERT_EQ(Run("devices", out), 0u) << out;
+    EXPECT_NE(out.find("Midi Out 0  \"Ardel 9407, Midi Out\"  open"), std::string::npos) << out;
+    EXPECT_NE(out.find("Midi In  0  \"Ardel 9407, Midi In\"  free"), std::string::npos) << out;
+
+    ASSERT_EQ(Run("midi", out), 0u) << out;
+    EXPECT_NE(out.find("now         bank select 1 channel 10\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("now         note on C3 velocity 127 channel 10\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("reset: every note ends"), std::string::npos) << out;
+    EXPECT_NE(out.find("next sequence 3"), std::string::npos) << out;
+    ASSERT_EQ(Run("midi 2", out), 0u) << out;
+    EXPECT_EQ(out.find("note on"), std::string::npos) << out;
+    EXPECT_NE(out.find("reset"), std::string::npos) << out;
+}
+
+TEST_F(CardCtl, PlaysEventsIntoAStartedMidiIn) {
+    std::string out;
+    EXPECT_EQ(Run("midi-in 903C7F", out), 1u) << out;
+    EXPECT_NE(out.find("no program has started the card's Midi In"), std::string::npos) << out;
+
+    card::CCardDeviceClient program;
+    ASSERT_TRUE(program.Open(pipe_));
+    ASSERT_EQ(program.OpenPort(devices::DeviceKind::MidiIn, 0), 0u);
+    ASSERT_EQ(program.StartMidiIn(0), 0u);
+    ASSERT_EQ(Run("midi-in /REPEAT 3 903C7F 803C00 C005", out), 0u) << out;
+    std::vector<midi::Event> events;
+    ASSERT_EQ(program.ReadMidiIn(0, events), 0u);
+    ASSERT_EQ(events.size(), 9u);
+    const uint8_t statuses[] = {0x90, 0x80, 0xC0};
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i].status, statuses[i % 3]) << i;
+    EXPECT_EQ(events[2].data1, 5);
+
+    for (const char* bad : {"midi-in", "midi-in 903C", "midi-in /REPEAT 0 F8", "midi-in /REPEAT x F8", "midi-in F0"})
+        EXPECT_EQ(Run(bad, out), 2u) << bad;
+    ASSERT_EQ(program.ReadMidiIn(0, events), 0u);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(CardCtl, RefusesBadCommandLinesAndMissingCards) {
     std::string out;
-    for (const char* bad : {"", "dump 1", "dump x 2", "fail 1", "poke 1", "map 1", "erase"})
+    for (const char* bad : {"", "dump 1", "dump x 2", "fail 1", "poke 1", "map 1", "erase", "devices 1", "midi 1 2"})
         EXPECT_EQ(Run(bad, out), 2u) << bad;
     SetEnvironmentVariableA("QUADREL_CARD_PIPE", "\\\\.\\pipe\\quadrel-cardctl-tests-nobody");
     EXPECT_EQ(Run("state", out, false), 1u);

@@ -1,0 +1,49 @@
+// The device view: one list per kind of the multimedia devices a program may use, the
+// same way whether the card's driver put its devices into the system or the virtual
+// card serves them on its pipe. The system's own devices (winmm) come first, in the
+// system's order; then the card's own, when a card answers on its pipe
+// (QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud").
+//
+// The records and kinds are plain C++, shared with the virtual card, which lists its
+// devices with the same kinds; ListDevices and the test seam are Win32.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace devices {
+
+// Wire values: the virtual card reports its devices with these numbers.
+enum class DeviceKind : uint32_t {
+    MidiOut = 0,
+    MidiIn = 1,
+};
+constexpr uint32_t kDeviceKinds = 2;  // kinds are numbered 0 to kDeviceKinds - 1
+
+enum class DeviceSource : uint32_t {
+    System = 0,  // a winmm device: `id` is its device id
+    Card = 1,    // one of the virtual card's devices: `id` is its number on the card
+    Test = 2,    // a name given by SetTestSystemDevices in place of the system's devices
+};
+
+struct Device {
+    DeviceKind kind = DeviceKind::MidiOut;
+    DeviceSource source = DeviceSource::System;
+    uint32_t id = 0;
+    std::string name;
+
+    bool operator==(const Device& o) const {
+        return kind == o.kind && source == o.source && id == o.id && name == o.name;
+    }
+};
+
+// Every device of `kind`: the system's, then the card's. A card that does not answer
+// adds nothing. Costs one pipe connection and round trip to the card per call.
+std::vector<Device> ListDevices(DeviceKind kind);
+
+// Test only: `names` stand in for the system's devices of `kind` (source Test, ids 0 to
+// n - 1); nullptr gives the system's back. Applies to this module's lists only.
+void SetTestSystemDevices(DeviceKind kind, const std::vector<std::string>* names);
+
+} // namespace devices

@@ -1,0 +1,129 @@
+// Ports on the virtual card's own MIDI devices, each over its own pipe connection: the
+// card gives a port to one connection at a time and takes it back when that ends.
+#include <utility>
+
+#include "CardDeviceClient.h"
+#include "Ports.h"
+#include <fw/Handles.h>
+
+namespace mxmidi {
+
+namespace {
+
+using devices::DeviceKind;
+
+// How long the input thread waits before asking the card again when nothing came.
+constexpr DWORD kInputPollMs = 10;
+
+int FromCard(uint32_t status) { return status == 0 ? MXMIDI_OK : MXMIDI_ERR_DEVICE; }
+
+// The port's own connection, with the port taken on it.
+int Connect(card::CCardDeviceClient& client, const devices::Device& device) {
+    if (!client.Open(pendrel::CardPipeName()))
+        return MXMIDI_ERR_DEVICE;
+    switch (client.OpenPort(device.kind, device.id)) {
+    case 0:
+        return MXMIDI_OK;
+    case card::kErrorBusy:
+        return MXMIDI_ERR_BUSY;
+    case cardmodel::kErrorInvalidParameter:
+        return MXMIDI_ERR_BADDEVICE;
+    default:
+        return MXMIDI_ERR_DEVICE;
+    }
+}
+
+class CCardOutput : public COutputPort {
+public:
+    explicit CCardOutput(uint32_t id) : id_(id) {}
+    card::CCardDeviceClient& Client() { return client_; }
+    int Put(const midi::Event& e) override { return FromCard(client_.PostMidiOut(id_, e)); }
+    int Reset() override { return FromCard(client_.ResetMidiOut(id_)); }
+    int Flush() override { return FromCard(client_.Settle()); }
+    int Close() override { return FromCard(client_.ClosePort(DeviceKind::MidiOut, id_)); }
+
+private:
+    uint32_t id_;
+    card::CCardDeviceClient client_;
+};
+
+class CCardInput : public CInputPort {
+public:
+    CCardInput(HWND window, MXPORT number, uint32_t id) : CInputPort(window, number), id_(id) {}
+    ~CCardInput() override { StopThread(); }
+    card::CCardDeviceClient& Client() { return client_; }
+
+    int Start() override {
+        if (thread_)
+            return MXMIDI_OK;
+        Queue().Clear();
+        if (const uint32_t status = client_.StartMidiIn(id_))
+            return FromCard(status);
+        stop_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        if (stop_)
+            thread_.Attach(CreateThread(nullptr, 0, Receive, this, 0, nullptr));
+        if (thread_)
+            return MXMIDI_OK;
+        client_.StopMidiIn(id_);
+        return MXMIDI_ERR_MEMORY;
+    }
+    int Stop() override {
+        StopThread();
+        Queue().Clear();
+        return FromCard(client_.StopMidiIn(id_));
+    }
+    int Close() override {
+        StopThread();
+        return FromCard(client_.ClosePort(DeviceKind::MidiIn, id_));
+    }
+
+private:
+    // The thread has the connection to itself while it runs.
+    static DWORD WINAPI Receive(void* param) {
+        auto* self = static_cast<CCardInput*>(param);
+        try {
+            std::vector<midi::Event> events;
+            for (;;) {
+                if (self->client_.ReadMidiIn(self->id_, events) != 0)
+                    return 1;  // the card went away: nothing more arrives
+                if (!events.empty())
+                    self->Received(events);
+                const DWORD wait = events.size() < card::kMaxFrameEvents ? kInputPollMs : 0;
+                if (WaitForSingleObject(self->stop_.Get(), wait) == WAIT_OBJECT_0)
+                    return 0;
+            }
+        } catch (...) {
+            return 1;
+        }
+    }
+
+    void StopThread() {
+        if (!thread_)
+            return;
+        SetEvent(stop_.Get());
+        WaitForSingleObject(thread_.Get(), INFINITE);
+        thread_.Close();
+        stop_.Close();
+    }
+
+    uint32_t id_;
+    card::CCardDeviceClient client_;
+    fw::CHandle stop_;
+    fw::CHandle thread_;
+};
+
+} // namespace
+
+std::unique_ptr<COutputPort> OpenCardOutput(const devices::Device& device, int& result) {
+    auto port = std::make_unique<CCardOutput>(device.id);
+    result = Connect(port->Client(), device);
+    return result == MXMIDI_OK ? std::move(port) : nullptr;
+}
+
+std::unique_ptr<CInputPort> OpenCardInput(const devices::Device& device, HWND window, MXPORT number, int& result) {
+    auto port = std::make_unique<CCardInput>(window, number, device.id);
+    result = Connect(port->Client(), device);
+    return result == MXMIDI_OK ? std::move(port) : nullptr;
+}
+
+} // namespace mxmidi
