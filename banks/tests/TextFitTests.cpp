@@ -9,6 +9,7 @@
 #include "Lumora.h"
 #include "MainPanel.h"
 #include "MemoryManager.h"
+#include "StartupBanksDialog.h"
 #include "Texts.h"
 #include "TestCard.h"
 #include "TextFitCheck.h"
@@ -39,6 +40,7 @@ TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
              DestroyWindow(panel.GetSafeHwnd());
          }},
         {"priority", [] { tessaly::CPriorityDialog(64).DoModal(nullptr); }, true},
+        {"start-up banks", [] { tessaly::CStartupBanksDialog().DoModal(nullptr); }, true},
         {"bank download", [&] { tessaly::CBankDownloadDialog(dsp, missing + ".94b").DoModal(nullptr); }, true},
         {"RMI extraction",
          [&] { tessaly::CRmiExtractDialog(missing + ".rmi", INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE).DoModal(nullptr); },
