@@ -178,7 +178,7 @@ void CMemoryManager::RemoveTemporaryRmiBank() {
 
 void CMemoryManager::OnLoad() {
     fw::CFileDialog dialog(true, "94b", lastFile_.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                           "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||",
+                           "Sound Bank Files (*.94b,*.dls,*.sf2)|*.94b;*.dls;*.sf2|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||",
                            hwnd_);
     if (dialog.DoModal() != IDOK)
         return;
@@ -345,7 +345,10 @@ void CMemoryManager::OnDropFiles(HDROP drop) {
         char path[MAX_PATH] = {};
         if (!DragQueryFileA(drop, i, path, sizeof(path)))
             continue;
-        if (Lower(path).find("94b") != std::string::npos)
+        // A dropped collection takes the DLS road, as it does from Load.
+        if (RoadOf(path) == ELoadRoad::Dls)
+            LoadDls(Lower(path), Lower(path));
+        else if (Lower(path).find("94b") != std::string::npos)
             LoadBankFile(path);
         else
             ShowMessage(TextWith(IDS_ERROR_NOT_BANK, path));

@@ -267,7 +267,8 @@ TEST_F(BankManager, LoadsRemovesReprioritisesAndEmptiesTheCard) {
     ASSERT_EQ(files.Requests().size(), 2u);
     EXPECT_EQ(files.Requests()[0].defaultExt, "94b");
     EXPECT_EQ(files.Requests()[0].filter,
-              "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||");
+              "Sound Bank Files (*.94b,*.dls,*.sf2)|*.94b;*.dls;*.sf2|Bank in RMI Files (*.rmi)|*.rmi|All Files "
+              "(*.*)|*.*||");
     // The second dialog is preset with the first file, lower-cased.
     EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(first.Path())), std::string::npos);
     EXPECT_TRUE(BoxTexts().empty());
@@ -509,6 +510,34 @@ TEST_F(BankManager, CancelledExtractionLoadsNothing) {
         EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -") << control;
         EXPECT_EQ(TemporaryBanks(), before) << control;
     }
+}
+
+// A SoundFont takes the DLS road from Load and when dropped: the toolkit converts it, the
+// bank is loaded and the save question asked.
+TEST_F(BankManager, SoundFontsTakeTheDlsRoadFromLoadAndWhenDropped) {
+    OpenPanel();
+    const JobFolder folder("sf2-road");
+    const std::string sf2 = folder.File("gs.sf2");
+    std::filesystem::copy_file(QUADREL_SF2_FIXTURE, sf2);
+    const std::set<std::string> before = TemporaryBanks();
+    fw::CFileDialogScript files;
+    files.Choose(sf2);
+    AnswerMessageBoxes({kNoButton, kNoButton});
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(0, 1), "127");
+
+    std::string list = sf2 + '\0' + '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    ResetBoxes();
+    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(1, 1), "127");
+    EXPECT_EQ(TemporaryBanks(), before);
 }
 
 TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
