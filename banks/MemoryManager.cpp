@@ -9,6 +9,7 @@
 #include "LoadDialogs.h"
 #include "Lumora.h"
 #include "Messages.h"
+#include "StartupBanksDialog.h"
 #include "Texts.h"
 #include "tessaly_res.h"
 
@@ -44,7 +45,8 @@ BOOL CPriorityDialog::OnInitDialog() {
     SetDlgItemText(IDCANCEL, Text(IDS_PRIORITY_CLOSE).c_str());
     for (int i = 0; i <= 127; ++i)
         SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
-    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, preset_ >= 0 && preset_ <= 127 ? preset_ : 0);
+    // A preset outside 0 to 127 ("Auto" of the start-up banks) preselects nothing.
+    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, static_cast<WPARAM>(preset_ >= 0 && preset_ <= 127 ? preset_ : -1));
     return TRUE;
 }
 
@@ -382,9 +384,12 @@ bool CMemoryManager::OnCommand(UINT id, UINT, HWND) {
         EmptyMemory();
         Refresh();
         return true;
-    case ID_STARTUP_CONFIGURE:
+    case ID_STARTUP_CONFIGURE: {
+        CStartupBanksDialog dialog;
+        dialog.DoModal(hwnd_);
         Refresh();
         return true;
+    }
     case ID_STARTUP_LOAD:
         LoadStartupConfiguration();
         return true;
