@@ -3,12 +3,15 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <array>
+
 #include <fw/FileDialog.h>
 #include <fw/PropertySheet.h>
 
 #include "LoadDialogs.h"
 #include "Lumora.h"
 #include "Messages.h"
+#include "StartupBanksDialog.h"
 #include "Texts.h"
 #include "tessaly_res.h"
 
@@ -44,7 +47,8 @@ BOOL CPriorityDialog::OnInitDialog() {
     SetDlgItemText(IDCANCEL, Text(IDS_PRIORITY_CLOSE).c_str());
     for (int i = 0; i <= 127; ++i)
         SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
-    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, preset_ >= 0 && preset_ <= 127 ? preset_ : 0);
+    // A preset outside 0 to 127 ("Auto" of the start-up banks) preselects nothing.
+    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, static_cast<WPARAM>(preset_ >= 0 && preset_ <= 127 ? preset_ : -1));
     return TRUE;
 }
 
@@ -64,9 +68,12 @@ BOOL CMemoryManager::OnInitDialog() {
     RECT r;
     banks.GetClientRect(&r);
     const int width = r.right - r.left;
-    banks.InsertColumn(0, Text(IDS_COLUMN_NAME).c_str(), width / 2 - 10);
-    banks.InsertColumn(1, Text(IDS_COLUMN_PRIORITY).c_str(), width / 4 - 5);
-    banks.InsertColumn(2, Text(IDS_COLUMN_SIZE).c_str(), width / 4 + 5);
+    const std::string headers[] = {Text(IDS_COLUMN_NAME), Text(IDS_COLUMN_PRIORITY), Text(IDS_COLUMN_SIZE)};
+    const std::array<int, 3> widths = SlotColumnWidths(
+        width, {banks.HeaderWidthFor(headers[0].c_str()), banks.HeaderWidthFor(headers[1].c_str()),
+                banks.HeaderWidthFor(headers[2].c_str())});
+    for (int column = 0; column < 3; ++column)
+        banks.InsertColumn(column, headers[column].c_str(), widths[column]);
     startup.GetClientRect(&r);
     startup.InsertColumn(0, Text(IDS_COLUMN_STARTUP).c_str(), r.right - r.left - 10);
     banks.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -382,9 +389,12 @@ bool CMemoryManager::OnCommand(UINT id, UINT, HWND) {
         EmptyMemory();
         Refresh();
         return true;
-    case ID_STARTUP_CONFIGURE:
+    case ID_STARTUP_CONFIGURE: {
+        CStartupBanksDialog dialog;
+        dialog.DoModal(hwnd_);
         Refresh();
         return true;
+    }
     case ID_STARTUP_LOAD:
         LoadStartupConfiguration();
         return true;
