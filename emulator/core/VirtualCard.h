@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "CardDevices.h"
+#include "core/BankPlacement.h"
 #include "core/CardFrame.h"
 #include "core/CardMemory.h"
+#include "synth/Synth.h"
 
 namespace card {
 
@@ -51,6 +53,7 @@ struct CardState {
     std::map<uint16_t, ControlValue> controls;
     std::array<WaveChannel, kWaveChannels> channels{};
     FirmwareState firmware;
+    SampleSources sampleSources;  // what the placed voices play, by sample field address
 };
 
 struct JournalEntry {
@@ -86,6 +89,12 @@ public:
 
     // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
     CardDevices& Devices() { return devices_; }
+
+    // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
+    // `frames` stereo frames of the card's output from card memory; `Synth()` takes
+    // scheduled events (a played file).
+    void RenderAudio(size_t frames, int16_t* out);
+    synth::Synth& Synth() { return synth_; }
 
     // Inspection and fault injection.
     void Reset();
@@ -139,6 +148,7 @@ private:
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
     CardDevices devices_;
+    synth::Synth synth_;
 };
 
 } // namespace card
