@@ -91,11 +91,11 @@ WORD CDspLibrary::BankGetCaps(SCardCaps* caps) {
     *caps = SCardCaps();
     if (!bankGetCaps_)
         return kDspFailed;
-    std::vector<uint8_t> record(kBankCapsSize);
+    std::vector<uint8_t> record(cardmodel::kBankCapsBytes);
     const WORD status = Guarded(EApi::BankGetCaps, [&] { return bankGetCaps_(record.data()); });
     if (status != 0)
         return status;
-    return ParseBankCaps(record.data(), record.size(), caps) ? 0 : kDspFailed;
+    return cardmodel::ParseBankCaps(record.data(), record.size(), caps) ? 0 : kDspFailed;
 }
 
 WORD CDspLibrary::MemRead(WORD* destination, DWORD address, WORD count) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BankFixtures.h"
+#include "common/Process.h"
 #include "compiler/BankCompiler.h"
 #include "format/Bank94b.h"
 
@@ -101,7 +102,7 @@ bool Compile(const std::string& directory, bool optimise, Figures& figures) {
     if (!ok)
         return false;
     toolkit::FileSource result;
-    toolkit::Bytes data;
+    common::Bytes data;
     std::string error;
     if (!result.Open(directory + "bench.94b") || !toolkit::ReadAll(result, data) ||
         !toolkit::ReadCompiledBank(data.data(), data.size(), "bench.94b", figures.bank, error)) {
@@ -116,7 +117,8 @@ bool Compile(const std::string& directory, bool optimise, Figures& figures) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quadrel_compile_bench";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quadrel_compile_bench_" + std::to_string(common::CurrentProcessId()));
     std::filesystem::create_directories(folder);
     const std::string directory = (folder / "").string();
 
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
     std::vector<InstrumentFile> instruments;
     for (int i = 0; i < kInstruments; ++i)
         instruments.push_back(Instrument(i, waves));
-    const toolkit::Bytes description = toolkit::testing::BuildUserBank(instruments, waves, List());
+    const common::Bytes description = toolkit::testing::BuildUserBank(instruments, waves, List());
     toolkit::FileSink file;
     if (description.empty() || !file.Create(directory + "bench.94k") ||
         !file.Write(description.data(), description.size()) || !file.Close()) {

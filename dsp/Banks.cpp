@@ -1,18 +1,30 @@
 // The bank slots on the card: capabilities, unloading and priorities. The rules live in
-// core/BankSlots; this reads the card's tables, applies them and writes the tables back.
+// the card model (cardmodel/BankSlots.h, cardmodel/BankCaps.h); this reads the card's tables, applies them and writes the tables back.
 #include <windows.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "CardMap.h"
 #include "Pendrel.h"
-#include "core/BankSlots.h"
-#include "core/DeviceRequests.h"
+#include "cardmodel/BankCaps.h"
+#include "cardmodel/BankSlots.h"
+#include "cardmodel/DeviceRequests.h"
 
+using namespace cardmodel;
 using namespace pendrel;
 
-static_assert(sizeof(SBankRecord) == kBankRecordBytes, "bank record layout");
-static_assert(sizeof(SBankCaps) == kBankCapsBytes, "capabilities record layout");
+// The public structures are the card model's record, field for field.
+static_assert(sizeof(SBankCaps) == kBankCapsBytes && sizeof(SBankRecord) == kBankRecordBytes, "record size");
+static_assert(offsetof(SBankCaps, soundMemory) == kBankCapsSoundMemory &&
+                  offsetof(SBankCaps, freeMemory) == kBankCapsFreeMemory && offsetof(SBankCaps, banks) == kBankCapsBanks &&
+                  offsetof(SBankCaps, bank) == kBankCapsHeaderBytes,
+              "record header");
+static_assert(offsetof(SBankRecord, name) == kBankRecordName && sizeof(SBankRecord::name) == kBankRecordNameBytes &&
+                  offsetof(SBankRecord, terminator) == kBankRecordTerminator &&
+                  offsetof(SBankRecord, priority) == kBankRecordPriority && offsetof(SBankRecord, size) == kBankRecordSize &&
+                  offsetof(SBankRecord, slot) == kBankRecordSlot,
+              "bank record fields");
 
 namespace {
 

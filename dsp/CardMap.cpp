@@ -2,6 +2,8 @@
 
 #include "Pendrel.h"
 
+using namespace cardmodel;
+
 namespace pendrel {
 
 bool ReadMap(MapImage& image) {

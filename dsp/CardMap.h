@@ -4,14 +4,14 @@
 
 #include <windows.h>
 
-#include "core/MemoryMap.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace pendrel {
 
 struct MapImage {
     DWORD address = 0;
-    WORD words[kMapWords + kBankTableWords] = {};
-    MemoryMap map;
+    WORD words[cardmodel::kMapWords + cardmodel::kBankTableWords] = {};
+    cardmodel::MemoryMap map;
 };
 
 // Reads the map address, then the 192 map words and the 40 bank table words after them.
@@ -19,6 +19,6 @@ bool ReadMap(MapImage& image);
 // Writes the 192 map words back.
 bool WriteMap(const MapImage& image);
 // Writes the 40 bank table words back.
-bool WriteBankTable(DWORD mapAddress, const BankTable& banks);
+bool WriteBankTable(DWORD mapAddress, const cardmodel::BankTable& banks);
 
 } // namespace pendrel

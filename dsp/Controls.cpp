@@ -4,6 +4,7 @@
 #include "DeviceChannel.h"
 #include "Pendrel.h"
 
+using namespace cardmodel;
 using namespace pendrel;
 
 namespace {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "PipeChannel.h"
-#include "core/CardFrame.h"
+#include "cardmodel/CardFrame.h"
+
+using namespace cardmodel;
 
 namespace pendrel {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/DeviceRequests.h"
+#include "cardmodel/DeviceRequests.h"
 
 namespace pendrel {
 
@@ -18,13 +18,13 @@ bool OpenDeviceChannel();
 void CloseDeviceChannel();
 
 // Sends one request. False with the system's last error when it failed.
-bool SendRequest(uint32_t code, const RequestBuffer& input);
+bool SendRequest(uint32_t code, const cardmodel::RequestBuffer& input);
 
 // A block transfer request, tried up to kBlockTries times.
-bool SendBlockRequest(uint32_t code, const RequestBuffer& input);
+bool SendBlockRequest(uint32_t code, const cardmodel::RequestBuffer& input);
 
 // A command request: once, and a failure shows the warning box. Returns 0 or 1.
-WORD SendCommandRequest(uint32_t code, const RequestBuffer& input);
+WORD SendCommandRequest(uint32_t code, const cardmodel::RequestBuffer& input);
 
 // A host pointer as the 32-bit value a request field carries.
 inline uint32_t Address(const void* pointer) {

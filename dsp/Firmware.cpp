@@ -8,8 +8,9 @@
 
 #include "DeviceChannel.h"
 #include "Pendrel.h"
-#include "core/Firmware.h"
+#include "cardmodel/Firmware.h"
 
+using namespace cardmodel;
 using namespace pendrel;
 
 namespace {

@@ -4,9 +4,10 @@
 #include "CardMap.h"
 #include "DeviceChannel.h"
 #include "Pendrel.h"
-#include "core/Allocator.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/Allocator.h"
+#include "cardmodel/MemoryMap.h"
 
+using namespace cardmodel;
 using namespace pendrel;
 
 PENDREL_API DWORD memAlloc(DWORD size, WORD type) {

@@ -5,8 +5,9 @@
 
 #include "DeviceChannel.h"
 #include "Pendrel.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/MemoryMap.h"
 
+using namespace cardmodel;
 using namespace pendrel;
 
 namespace {

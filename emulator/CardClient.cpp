@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+using namespace common;
+
 namespace card {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 uint32_t CCardClient::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
     return channel_.Call(code, body, reply);
@@ -21,7 +23,7 @@ uint32_t CCardClient::Peek(uint32_t address, uint32_t count, std::vector<uint16_
             return kErrorInvalidData;
         const size_t at = words.size();
         words.resize(at + n);
-        WordsFromBytes(reply.data(), n, words.data() + at);
+        LoadWords(reply.data(), n, words.data() + at);
         address += n;
         count -= n;
     }
@@ -32,7 +34,7 @@ uint32_t CCardClient::Poke(uint32_t address, const std::vector<uint16_t>& words)
     for (size_t at = 0; at < words.size(); at += kMaxBlockWords) {
         const size_t n = std::min<size_t>(kMaxBlockWords, words.size() - at);
         std::vector<uint8_t> body = U32Fields({static_cast<uint32_t>(address + at), static_cast<uint32_t>(n)});
-        AppendWords(body, words.data() + at, n);
+        PutWords(body, words.data() + at, n);
         if (const uint32_t status = Call(kInspectPoke, body))
             return status;
     }

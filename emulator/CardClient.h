@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PipeChannel.h"
-#include "core/Inspection.h"
+#include "card/Inspection.h"
 
 namespace card {
 

@@ -5,7 +5,7 @@
 
 namespace card {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
@@ -183,7 +183,7 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
         pending.insert(pending.end(), chunk.begin(), chunk.begin() + got);
         size_t used = 0;
         while (pending.size() - used >= 4) {
-            const uint32_t length = ReadU32(pending.data() + used);
+            const uint32_t length = common::LoadU32(pending.data() + used);
             if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
                 // No way to find the next frame: refuse this one and end the connection.
                 Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VirtualCard.h"
+#include "card/VirtualCard.h"
 
 namespace card {
 
@@ -38,7 +38,7 @@ private:
     void Accept();
     void Serve(HANDLE pipe, uint32_t connection);
     bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
-    bool WriteAll(HANDLE pipe, HANDLE done, pendrel::Frame& frame);
+    bool WriteAll(HANDLE pipe, HANDLE done, cardmodel::Frame& frame);
 
     VirtualCard& card_;
     std::string pipeName_;

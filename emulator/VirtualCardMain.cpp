@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CardServer.h"
-#include "core/CardOptions.h"
+#include "card/CardOptions.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ int Connect(card::CCardDeviceClient& client, const devices::Device& device) {
         return MXMIDI_OK;
     case card::kErrorBusy:
         return MXMIDI_ERR_BUSY;
-    case pendrel::kErrorInvalidParameter:
+    case cardmodel::kErrorInvalidParameter:
         return MXMIDI_ERR_BADDEVICE;
     default:
         return MXMIDI_ERR_DEVICE;

@@ -9,7 +9,7 @@
 
 #include "DeviceView.h"
 #include "MxMidi32.h"
-#include "core/InputQueue.h"
+#include "events/InputQueue.h"
 
 namespace mxmidi {
 

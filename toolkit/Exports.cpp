@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "ToolkitMessage.h"
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "format/Chunk.h"
 #include "format/IndexTables.h"
 #include "format/InstrumentList.h"
@@ -89,6 +89,6 @@ BRISANE_API BOOL PutChunkName(HANDLE file, const char* id) {
 
 BRISANE_API BOOL PutLong(HANDLE file, DWORD value) {
     std::uint8_t bytes[4];
-    toolkit::StoreU32(bytes, value);
+    common::StoreU32(bytes, value);
     return WriteAll(file, bytes, sizeof bytes);
 }

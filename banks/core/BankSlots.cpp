@@ -2,40 +2,6 @@
 
 namespace tessaly {
 
-namespace {
-
-uint32_t ReadU32(const uint8_t* data) {
-    return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
-}
-
-} // namespace
-
-bool ParseBankCaps(const uint8_t* data, size_t size, SCardCaps* caps) {
-    *caps = SCardCaps();
-    if (!data || size < kBankCapsSize)
-        return false;
-    const uint32_t banks = ReadU32(data + 8);
-    if (banks > 8)
-        return false;
-    caps->soundMemory = ReadU32(data);
-    caps->freeMemory = ReadU32(data + 4);
-    for (uint32_t i = 0; i < banks; ++i) {
-        const uint8_t* record = data + 12 + i * kBankRecordSize;
-        const uint32_t slot = ReadU32(record + 20);
-        if (slot > 7)
-            continue;
-        SSlotRecord& target = caps->slots[slot];
-        size_t length = 0;
-        while (length < 8 && record[length] != 0)
-            ++length;
-        target.name.assign(reinterpret_cast<const char*>(record), length);
-        target.priority = ReadU32(record + 12);
-        target.size = ReadU32(record + 16);
-        target.slot = static_cast<int32_t>(slot);
-    }
-    return true;
-}
-
 SSlotRow FormatSlotRow(int slot, const SSlotRecord& record) {
     if (record.slot < 0)
         return {Format("- Free Slot (%d) -", slot), "--", "--- ---"};

@@ -1,6 +1,5 @@
-// What the Bank Downloader page shows: the card's bank capabilities read from the
-// library's 236-byte record, the slot and start-up rows, the memory figures, and the
-// routing of a bank file to the page that handles its kind.
+// What the Bank Downloader page shows: the slot and start-up rows, the memory figures,
+// and the routing of a bank file to the page that handles its kind.
 #pragma once
 
 #include <cstddef>
@@ -8,29 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "cardmodel/BankCaps.h"
 #include "format/Message.h"
 
 namespace tessaly {
 
-constexpr size_t kBankRecordSize = 28;
-constexpr size_t kBankCapsSize = 12 + 8 * kBankRecordSize;  // 236 bytes
-
-struct SSlotRecord {
-    std::string name;     // "" for a free slot
-    uint32_t priority = 0;
-    uint32_t size = 0;    // bytes
-    int32_t slot = -1;    // -1 marks a free slot
-};
-
-struct SCardCaps {
-    uint32_t soundMemory = 0;  // bytes
-    uint32_t freeMemory = 0;   // bytes
-    SSlotRecord slots[8];      // by slot number
-};
-
-// Reads the capability record into slots by their slot numbers. False when the record
-// is short or claims more than 8 banks; records whose slot number is not 0-7 are skipped.
-bool ParseBankCaps(const uint8_t* data, size_t size, SCardCaps* caps);
+// The slot records come from the card model's reader of the library's record.
+using cardmodel::SCardCaps;
+using cardmodel::SSlotRecord;
 
 // The three texts of a slot row.
 struct SSlotRow {

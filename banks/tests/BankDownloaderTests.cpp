@@ -21,7 +21,6 @@
 #include "MainPanel.h"
 #include "Messages.h"
 #include "Texts.h"
-#include "DeviceChannel.h"
 #include "tessaly_res.h"
 #include "TestCard.h"
 
@@ -155,8 +154,9 @@ TEST_F(BankManager, GuardedLoadNotifiesTheExplorerUnlessSwitchedOff) {
 TEST_F(BankManager, MissingCapabilitiesLeaveThePageEmpty) {
     OpenPanel();
     ASSERT_EQ(Slots().GetItemCount(), 8);
-    // The library tries a block read kBlockTries times before it gives up.
-    Card().FailNext(pendrel::kRequestReadBlock, pendrel::kBlockTries, 0);
+    // The library tries a block read 10 times before it gives up (Pendrel.h).
+    constexpr uint32_t kLibraryBlockTries = 10;
+    Card().FailNext(cardmodel::kRequestReadBlock, kLibraryBlockTries, 0);
     ResetBoxes();
     panel_->Downloader().Refresh();
     const auto texts = BoxTexts();
@@ -289,7 +289,7 @@ TEST_F(BankManager, LoadsRemovesReprioritisesAndEmptiesTheCard) {
     const uint32_t before = Card().NextSequence();
     EXPECT_TRUE(ChangePriority(page, 0, 17).seen);
     for (const auto& entry : Card().Journal(before))
-        EXPECT_NE(entry.code, pendrel::kRequestWriteBlock);
+        EXPECT_NE(entry.code, cardmodel::kRequestWriteBlock);
     EXPECT_EQ(Slots().GetItemText(0, 1), "17");
 
     Slots().SelectItem(0);

@@ -11,7 +11,6 @@
 
 #include "BankFixture.h"
 #include "CardServer.h"
-#include "DeviceChannel.h"
 #include "DspLibrary.h"
 #include "Lumora.h"
 #include "ProgramTests.h"
@@ -219,8 +218,8 @@ TEST_F(TessalyProcess, BootUpWithOnlyTheReservedSlotEndsWithoutTouchingTheCard) 
     EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
     // No page was opened: the card's memory was not even read.
     for (const auto& entry : Card().Journal(before))
-        EXPECT_TRUE(entry.code != pendrel::kRequestReadBlock && entry.code != pendrel::kRequestWriteBlock &&
-                    entry.code != pendrel::kRequestBankLoad)
+        EXPECT_TRUE(entry.code != cardmodel::kRequestReadBlock && entry.code != cardmodel::kRequestWriteBlock &&
+                    entry.code != cardmodel::kRequestBankLoad)
             << std::hex << entry.code;
     EXPECT_EQ(CardSlots(), Slots({}));
 }

@@ -5,15 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "../../emulator/tests/BankFixture.h"
+#include "BankFixture.h"
 #include "CardServer.h"
 #include "PendrelHarness.h"
-#include "core/BankPlacement.h"
-#include "core/BankSlots.h"
-#include "core/DeviceRequests.h"
-#include "core/MemoryMap.h"
+#include "card/BankPlacement.h"
+#include "cardmodel/BankSlots.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/MemoryMap.h"
 
-using namespace pendrel;
+using namespace common;
+using namespace cardmodel;
 using fixture::BankContents;
 using fixture::MakeBank;
 using fixture::SmallBank;
@@ -40,7 +41,7 @@ protected:
         ASSERT_TRUE(getCaps_ && unload_ && setPriority_);
     }
 
-    static WORD Load(const toolkit::Bytes& file) {
+    static WORD Load(const common::Bytes& file) {
         const CTempFile temp(file);
         return Api().bankLoad(temp.Path().c_str());
     }
@@ -75,7 +76,7 @@ protected:
     }
     static std::vector<card::JournalEntry> Writes() { return RequestsOf(kRequestWriteBlock); }
     static uint32_t WriteAddress(const card::JournalEntry& e) {
-        return ReadU32(e.input.data()) << 16 | ReadU32(e.input.data() + 4);
+        return LoadU32(e.input.data()) << 16 | LoadU32(e.input.data() + 4);
     }
 
     SBankCaps Caps() {
@@ -237,20 +238,20 @@ TEST_F(BankSlotsThroughTheDll, UnloadingEverySlotTakesTheLoadedOnes) {
 
 TEST_F(BankSlotsThroughTheDll, ACorruptBankIsRefusedAndCardMemoryStaysExactlyAsItWas) {
     ASSERT_EQ(Load(SmallBank("GOOD", 4)), 0);
-    const toolkit::Bytes good = MakeBank(SmallBank("OTHER", 4));
+    const common::Bytes good = MakeBank(SmallBank("OTHER", 4));
     BankContents badPointer = SmallBank("BAD", 4);
     badPointer.parameters[1] = 0x40;
     badPointer.relocations = {{2, toolkit::kRelocParameter, 0}};
     struct Case {
         const char* what;
-        toolkit::Bytes file;
+        common::Bytes file;
         WORD answer;
     };
     const Case cases[] = {
-        {"truncated", toolkit::Bytes(good.begin(), good.end() - 1), card::kBankFileInvalid},
-        {"cut after PRIO", toolkit::Bytes(good.begin(), good.begin() + 18 + 4), card::kBankFileInvalid},
+        {"truncated", common::Bytes(good.begin(), good.end() - 1), card::kBankFileInvalid},
+        {"cut after PRIO", common::Bytes(good.begin(), good.begin() + 18 + 4), card::kBankFileInvalid},
         {"a pointer outside its page", MakeBank(badPointer), card::kBankFileInvalid},
-        {"not a bank at all", toolkit::Bytes(64, 0x41), card::kBankFileInvalid},
+        {"not a bank at all", common::Bytes(64, 0x41), card::kBankFileInvalid},
     };
     const std::vector<uint16_t> before = Dump();
     for (const Case& c : cases) {

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "PendrelHarness.h"
-#include "core/ByteOrder.h"
-#include "core/CardFrame.h"
-#include "core/DeviceRequests.h"
+#include "common/ByteOrder.h"
+#include "cardmodel/CardFrame.h"
+#include "cardmodel/DeviceRequests.h"
 
-using namespace pendrel;
+using namespace common;
+using namespace cardmodel;
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         std::iota(words.begin(), words.end(), first);
         return words;
     }
-    static uint32_t Field(const card::JournalEntry& e, size_t offset) { return ReadU32(e.input.data() + offset); }
+    static uint32_t Field(const card::JournalEntry& e, size_t offset) { return LoadU32(e.input.data() + offset); }
 
     const PendrelApi& api = Api();
     CBoxWatcher boxes;
@@ -117,7 +118,7 @@ TEST_F(Channel, WritesAcrossAPageEndAreSplitAtIt) {
         for (size_t f = 0; f < 3; ++f)
             EXPECT_EQ(Field(writes[i], 4 * f), expected[i][f]) << "write " << i << " field " << f;
         std::vector<uint16_t> words(0x10);
-        WordsFromBytes(writes[i].data.data(), 0x10, words.data());
+        LoadWords(writes[i].data.data(), 0x10, words.data());
         EXPECT_EQ(words, std::vector<uint16_t>(source.begin() + 0x10 * i, source.begin() + 0x10 * (i + 1)));
     }
     EXPECT_EQ(CardWords(0x1FFF0, 0x20), source);
@@ -208,7 +209,7 @@ TEST_F(Channel, BankLoadSendsTheWidePathAndFailsAboveSlot7) {
     const std::string path = "C:\\BANKS\\GM.94B";
     ASSERT_EQ(loads[0].data.size(), 2 * (path.size() + 1));
     for (size_t i = 0; i <= path.size(); ++i)
-        EXPECT_EQ(ReadU16(loads[0].data.data() + 2 * i), i < path.size() ? path[i] : 0);
+        EXPECT_EQ(LoadU16(loads[0].data.data() + 2 * i), i < path.size() ? path[i] : 0);
 
     Card().FailNext(kRequestBankLoad, 1, ERROR_IO_DEVICE);
     EXPECT_GT(api.bankLoad("C:\\x.94b"), 7);

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "PendrelHarness.h"
-#include "core/ByteOrder.h"
-#include "core/DeviceRequests.h"
+#include "common/ByteOrder.h"
+#include "cardmodel/DeviceRequests.h"
 
-using namespace pendrel;
+using namespace common;
+using namespace cardmodel;
 
 namespace {
 
@@ -21,8 +22,8 @@ protected:
     static std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Commands() {
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> commands;
         for (const card::JournalEntry& e : RequestsOf(kRequestCommand)) {
-            EXPECT_EQ(ReadU32(e.input.data() + 8), e.data.size());
-            commands.push_back({ReadU32(e.input.data()), e.data});
+            EXPECT_EQ(LoadU32(e.input.data() + 8), e.data.size());
+            commands.push_back({LoadU32(e.input.data()), e.data});
         }
         return commands;
     }
@@ -60,7 +61,7 @@ TEST_F(Controls, EqualizerStopsAtAFailedLeftCommand) {
     EXPECT_EQ(api.Equalizer(9, 0, 0), 1);
     const auto sent = RequestsOf(kRequestCommand);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(ReadU32(sent[0].input.data()), 0x10u);
+    EXPECT_EQ(LoadU32(sent[0].input.data()), 0x10u);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Ioctl failed with code 1117\n");
     EXPECT_EQ(boxes.captions[0], "Error");
@@ -73,7 +74,7 @@ TEST_F(Controls, WideEffectAndSurroundVolumeSendTheSameCommand) {
     const auto sent = RequestsOf(kRequestCommand);
     ASSERT_EQ(sent.size(), 2u);
     for (size_t field : {0, 8})  // command and length; the data pointer is the caller's
-        EXPECT_EQ(ReadU32(sent[0].input.data() + field), ReadU32(sent[1].input.data() + field));
+        EXPECT_EQ(LoadU32(sent[0].input.data() + field), LoadU32(sent[1].input.data() + field));
     EXPECT_EQ(Card().Controls().at(0x30).data, std::vector<uint8_t>{0x42});
 }
 
@@ -93,7 +94,7 @@ TEST_F(Controls, CommandsReachTheCardUnchanged) {
     const auto extended = RequestsOf(kRequestCommandAc);
     ASSERT_EQ(extended.size(), 1u);
     EXPECT_EQ(extended[0].input.size(), 16u);
-    EXPECT_EQ(ReadU32(extended[0].input.data() + 12), 0x5Au);
+    EXPECT_EQ(LoadU32(extended[0].input.data() + 12), 0x5Au);
 
     EXPECT_EQ(api.mpuMessage(1, nullptr, 1), 1);  // data missing: refused, nothing sent
     EXPECT_EQ(api.mpuMessageAc(1, nullptr, 2, 0), 1);

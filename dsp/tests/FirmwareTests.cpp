@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "PendrelHarness.h"
-#include "core/ByteOrder.h"
-#include "core/DeviceRequests.h"
-#include "core/Firmware.h"
+#include "common/ByteOrder.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/Firmware.h"
 
-using namespace pendrel;
+using namespace common;
+using namespace cardmodel;
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     static std::vector<uint8_t> FirmwareFile(size_t words, bool oddByte = false) {
         std::vector<uint8_t> bytes;
         for (size_t i = 0; i < words; ++i)
-            AppendU16(bytes, static_cast<uint16_t>(i));
+            PutU16(bytes, static_cast<uint16_t>(i));
         if (oddByte)
             bytes.push_back(0xAB);
         return bytes;
@@ -30,7 +31,7 @@ protected:
         std::vector<std::pair<uint32_t, uint32_t>> sequence;
         for (const card::JournalEntry& e : Card().Journal()) {
             const size_t field = e.code == kRequestFirmwarePiece || e.code == kRequestBootstrap ? 4 : 0;
-            sequence.push_back({e.code, e.input.size() >= field + 4 ? ReadU32(e.input.data() + field) : 0});
+            sequence.push_back({e.code, e.input.size() >= field + 4 ? LoadU32(e.input.data() + field) : 0});
         }
         return sequence;
     }
@@ -73,11 +74,11 @@ TEST_F(FirmwareLoad, TheCardReceivesTheBootstrapAndTheImageWords) {
     ASSERT_EQ(bootstrap.size(), 1u);
     ASSERT_EQ(bootstrap[0].data.size(), 512u);
     for (size_t i = 0; i < 256; ++i)
-        EXPECT_EQ(ReadU16(bootstrap[0].data.data() + 2 * i), kBootstrapProgram[i]) << i;
+        EXPECT_EQ(LoadU16(bootstrap[0].data.data() + 2 * i), kBootstrapProgram[i]) << i;
     const auto pieces = RequestsOf(kRequestFirmwarePiece);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(ReadU16(pieces[0].data.data()), 512);  // the header is not sent
-    EXPECT_EQ(ReadU16(pieces[1].data.data()), 0x2200);
+    EXPECT_EQ(LoadU16(pieces[0].data.data()), 512);  // the header is not sent
+    EXPECT_EQ(LoadU16(pieces[1].data.data()), 0x2200);
     const card::FirmwareState state = Card().Firmware();
     EXPECT_EQ(state.length, 0x2001u);
     EXPECT_EQ(state.wordsReceived, 0x2001u);

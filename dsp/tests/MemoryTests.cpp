@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "PendrelHarness.h"
-#include "core/DeviceRequests.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/MemoryMap.h"
 
-using namespace pendrel;
+using namespace common;
+using namespace cardmodel;
 
 namespace {
 
@@ -69,11 +70,11 @@ TEST_F(CardMemoryMap, AllocationsAreClaimedInTheCardsMap) {
     // The map is read whole with the bank table and written back whole.
     const auto reads = RequestsOf(kRequestReadBlock);
     ASSERT_FALSE(reads.empty());
-    EXPECT_EQ(ReadU32(reads.front().input.data() + 8), kMapWords + kBankTableWords);
+    EXPECT_EQ(LoadU32(reads.front().input.data() + 8), kMapWords + kBankTableWords);
     const auto writes = RequestsOf(kRequestWriteBlock);
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(ReadU32(writes.back().input.data() + 4), kMap);
-    EXPECT_EQ(ReadU32(writes.back().input.data() + 8), kMapWords);
+    EXPECT_EQ(LoadU32(writes.back().input.data() + 4), kMap);
+    EXPECT_EQ(LoadU32(writes.back().input.data() + 8), kMapWords);
 }
 
 TEST_F(CardMemoryMap, TheWorkedExampleBlock) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Pendrel.h"
-#include "core/VirtualCard.h"
+#include "card/VirtualCard.h"
 
 struct PendrelApi {
     PFN_DownLoad DownLoad;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace ravelo {
 
@@ -53,7 +53,7 @@ EffectsPreset ConvertEarlierRecord(const uint8_t* record, const EffectsPreset& b
         ++length;
     preset.SetName(std::string(reinterpret_cast<const char*>(record), length));
     for (const OldField& old : kOldFields) {
-        int value = old.word ? pendrel::ReadU16(record + old.offset) : record[old.offset];
+        int value = old.word ? common::LoadU16(record + old.offset) : record[old.offset];
         if (old.halved)
             value >>= 1;
         preset.Set(old.target, value);

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace ravelo {
 
-using pendrel::AppendBytes;
-using pendrel::AppendU32;
-using pendrel::ReadU32;
+using common::LoadU32;
+using common::PutBytes;
+using common::PutU32;
 
 PresetImage PresetImage::Parse(const uint8_t* data, size_t size) {
     PresetImage image;
     if (!data || size < 4)
         return image;
-    const uint32_t declared = ReadU32(data);
+    const uint32_t declared = LoadU32(data);
     if (size >= kPresetHeaderSize)
-        image.lastUsed_ = static_cast<int32_t>(ReadU32(data + 4));
+        image.lastUsed_ = static_cast<int32_t>(LoadU32(data + 4));
     const size_t whole = size >= kPresetHeaderSize ? (size - kPresetHeaderSize) / kPresetSize : 0;
     const size_t count = std::min<size_t>(declared, whole);
     image.records_.reserve(count);
@@ -29,10 +29,10 @@ PresetImage PresetImage::Parse(const uint8_t* data, size_t size) {
 std::vector<uint8_t> PresetImage::Serialise() const {
     std::vector<uint8_t> out;
     out.reserve(kPresetHeaderSize + records_.size() * kPresetSize);
-    AppendU32(out, static_cast<uint32_t>(records_.size()));
-    AppendU32(out, static_cast<uint32_t>(lastUsed_));
+    PutU32(out, static_cast<uint32_t>(records_.size()));
+    PutU32(out, static_cast<uint32_t>(lastUsed_));
     for (const EffectsPreset& record : records_)
-        AppendBytes(out, record.Bytes().data(), kPresetSize);
+        PutBytes(out, record.Bytes().data(), kPresetSize);
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "core/PresetImage.h"
 
 namespace {
@@ -42,8 +42,8 @@ std::string Order(const PresetImage& image) {
 
 std::vector<uint8_t> Header(uint32_t count, int32_t lastUsed) {
     std::vector<uint8_t> bytes;
-    pendrel::AppendU32(bytes, count);
-    pendrel::AppendU32(bytes, static_cast<uint32_t>(lastUsed));
+    common::PutU32(bytes, count);
+    common::PutU32(bytes, static_cast<uint32_t>(lastUsed));
     return bytes;
 }
 
@@ -103,7 +103,7 @@ TEST(PresetImage, WritingAtTheCountAppendsAndPastItDoesNothing) {
     EffectsPreset kept = Named("kept");
     EXPECT_FALSE(image.Read(4, &kept));
     EXPECT_EQ(kept.Name(), "kept");
-    EXPECT_EQ(pendrel::ReadU32(image.Serialise().data()), 4u);
+    EXPECT_EQ(common::LoadU32(image.Serialise().data()), 4u);
 }
 
 TEST(PresetImage, DeleteRunKeepsTheLastUsedValue) {

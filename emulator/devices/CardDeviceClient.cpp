@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+using namespace common;
+
 namespace card {
 
 using devices::DeviceKind;
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "CardDeviceRequests.h"
 
-#include "core/CardFrame.h"
+#include "cardmodel/CardFrame.h"
+
+using namespace common;
 
 namespace card {
 
 using devices::DeviceKind;
-using pendrel::ByteReader;
+using common::ByteReader;
 
 namespace {
 
@@ -21,7 +23,7 @@ bool ReadEvent(ByteReader& in, midi::Event& e) {
     const uint8_t* p = nullptr;
     if (!in.Bytes(kEventBytes, p))
         return false;
-    e.stamp = pendrel::ReadU32(p);
+    e.stamp = common::LoadU32(p);
     e.status = p[4];
     e.data1 = p[5];
     e.data2 = p[6];
@@ -33,7 +35,7 @@ DeviceHandler OnPort(std::function<uint32_t(uint32_t id, uint32_t connection, st
     return [act](uint32_t connection, ByteReader& in, std::vector<uint8_t>& out) {
         uint32_t id = 0;
         if (!in.U32(id) || !in.AtEnd())
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         return act(id, connection, out);
     };
 }
@@ -44,7 +46,7 @@ DeviceHandler OnEvents(std::function<uint32_t(uint32_t id, uint32_t connection, 
         uint32_t id = 0;
         std::vector<midi::Event> events;
         if (!in.U32(id) || !ReadEvents(in, events) || !in.AtEnd())
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         return act(id, connection, events);
     };
 }
@@ -52,20 +54,20 @@ DeviceHandler OnEvents(std::function<uint32_t(uint32_t id, uint32_t connection, 
 } // namespace
 
 void AppendEvent(std::vector<uint8_t>& out, const midi::Event& e) {
-    pendrel::AppendU32(out, e.stamp);
+    common::PutU32(out, e.stamp);
     const uint8_t bytes[4] = {e.status, e.data1, e.data2, 0};
-    pendrel::AppendBytes(out, bytes, sizeof(bytes));
+    common::PutBytes(out, bytes, sizeof(bytes));
 }
 
 void AppendEvents(std::vector<uint8_t>& out, const std::vector<midi::Event>& events) {
-    pendrel::AppendU32(out, static_cast<uint32_t>(events.size()));
+    common::PutU32(out, static_cast<uint32_t>(events.size()));
     for (const midi::Event& e : events)
         AppendEvent(out, e);
 }
 
 bool ReadEvents(ByteReader& in, std::vector<midi::Event>& events) {
     uint32_t n = 0;
-    if (!in.U32(n) || n > kMaxFrameEvents || n > in.Left() / kEventBytes)
+    if (!in.U32(n) || n > kMaxFrameEvents || n > in.Remaining() / kEventBytes)
         return false;
     events.resize(n);
     for (midi::Event& e : events)
@@ -75,20 +77,20 @@ bool ReadEvents(ByteReader& in, std::vector<midi::Event>& events) {
 }
 
 void EncodeDeviceList(const std::vector<CardDeviceState>& list, std::vector<uint8_t>& out) {
-    pendrel::AppendU32(out, static_cast<uint32_t>(list.size()));
+    common::PutU32(out, static_cast<uint32_t>(list.size()));
     for (const CardDeviceState& d : list) {
-        pendrel::AppendU32(out, static_cast<uint32_t>(d.device.kind));
-        pendrel::AppendU32(out, d.device.id);
-        pendrel::AppendU32(out, d.open ? 1 : 0);
-        pendrel::AppendU32(out, static_cast<uint32_t>(d.device.name.size()));
-        pendrel::AppendBytes(out, reinterpret_cast<const uint8_t*>(d.device.name.data()), d.device.name.size());
+        common::PutU32(out, static_cast<uint32_t>(d.device.kind));
+        common::PutU32(out, d.device.id);
+        common::PutU32(out, d.open ? 1 : 0);
+        common::PutU32(out, static_cast<uint32_t>(d.device.name.size()));
+        common::PutBytes(out, reinterpret_cast<const uint8_t*>(d.device.name.data()), d.device.name.size());
     }
 }
 
 bool DecodeDeviceList(ByteReader& in, std::vector<CardDeviceState>& list) {
     uint32_t n = 0;
     list.clear();
-    if (!in.U32(n) || n > in.Left() / 16)
+    if (!in.U32(n) || n > in.Remaining() / 16)
         return false;
     for (uint32_t i = 0; i < n; ++i) {
         CardDeviceState d{};
@@ -107,25 +109,25 @@ bool DecodeDeviceList(ByteReader& in, std::vector<CardDeviceState>& list) {
 size_t EncodeMidiJournal(const std::vector<MidiJournalEntry>& entries, uint32_t nextSequence,
                          std::vector<uint8_t>& out) {
     const size_t countAt = out.size() + 4;
-    pendrel::AppendU32(out, nextSequence);
-    pendrel::AppendU32(out, 0);
+    common::PutU32(out, nextSequence);
+    common::PutU32(out, 0);
     size_t n = 0;
     for (const MidiJournalEntry& e : entries) {
-        if (pendrel::kFrameHeaderBytes + out.size() + kMidiJournalEntryBytes > pendrel::kMaxFrameBytes)
+        if (cardmodel::kFrameHeaderBytes + out.size() + kMidiJournalEntryBytes > cardmodel::kMaxFrameBytes)
             break;
-        pendrel::AppendU32(out, e.sequence);
-        pendrel::AppendU32(out, e.cardMs);
-        pendrel::AppendU32(out, static_cast<uint32_t>(e.kind));
+        common::PutU32(out, e.sequence);
+        common::PutU32(out, e.cardMs);
+        common::PutU32(out, static_cast<uint32_t>(e.kind));
         AppendEvent(out, e.event);
         ++n;
     }
-    pendrel::PutU32(out.data() + countAt, static_cast<uint32_t>(n));
+    common::StoreU32(out.data() + countAt, static_cast<uint32_t>(n));
     return n;
 }
 
 bool DecodeMidiJournal(ByteReader& in, uint32_t& nextSequence, std::vector<MidiJournalEntry>& entries) {
     uint32_t n = 0;
-    if (!in.U32(nextSequence) || !in.U32(n) || n > in.Left() / kMidiJournalEntryBytes)
+    if (!in.U32(nextSequence) || !in.U32(n) || n > in.Remaining() / kMidiJournalEntryBytes)
         return false;
     for (uint32_t i = 0; i < n; ++i) {
         MidiJournalEntry e;
@@ -144,7 +146,7 @@ void InstallCardDevices(CardDevices& devices,
     CardDevices* d = &devices;
     install(kDeviceList, false, [d](uint32_t, ByteReader& in, std::vector<uint8_t>& out) {
         if (!in.AtEnd())
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         std::vector<CardDeviceState> list;
         for (const CardDevice& device : CardDeviceTable())
             list.push_back({device, d->IsOpen(device.kind, device.id)});
@@ -156,7 +158,7 @@ void InstallCardDevices(CardDevices& devices,
             DeviceKind kind{};
             uint32_t id = 0;
             if (!ReadKind(in, kind, id) || !in.AtEnd())
-                return pendrel::kErrorInvalidParameter;
+                return cardmodel::kErrorInvalidParameter;
             return act(kind, id, connection);
         };
     };
@@ -184,7 +186,7 @@ void InstallCardDevices(CardDevices& devices,
     install(kMidiJournal, false, [d](uint32_t, ByteReader& in, std::vector<uint8_t>& out) {
         uint32_t from = 0;
         if (!in.U32(from) || !in.AtEnd())
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         EncodeMidiJournal(d->MidiJournal(from), d->NextMidiSequence(), out);
         return 0u;
     });

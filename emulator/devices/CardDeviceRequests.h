@@ -18,21 +18,21 @@
 #include <vector>
 
 #include "CardDevices.h"
-#include "core/ByteOrder.h"
-#include "core/DeviceRequests.h"
+#include "common/ByteOrder.h"
+#include "cardmodel/DeviceRequests.h"
 
 namespace card {
 
-constexpr uint32_t kDeviceList = pendrel::RequestCode(0xE80);
-constexpr uint32_t kDeviceOpen = pendrel::RequestCode(0xE81);
-constexpr uint32_t kDeviceClose = pendrel::RequestCode(0xE82);
-constexpr uint32_t kMidiOut = pendrel::RequestCode(0xE83);
-constexpr uint32_t kMidiOutReset = pendrel::RequestCode(0xE84);
-constexpr uint32_t kMidiInStart = pendrel::RequestCode(0xE85);
-constexpr uint32_t kMidiInStop = pendrel::RequestCode(0xE86);
-constexpr uint32_t kMidiInRead = pendrel::RequestCode(0xE87);
-constexpr uint32_t kMidiInInject = pendrel::RequestCode(0xE88);
-constexpr uint32_t kMidiJournal = pendrel::RequestCode(0xE89);
+constexpr uint32_t kDeviceList = cardmodel::RequestCode(0xE80);
+constexpr uint32_t kDeviceOpen = cardmodel::RequestCode(0xE81);
+constexpr uint32_t kDeviceClose = cardmodel::RequestCode(0xE82);
+constexpr uint32_t kMidiOut = cardmodel::RequestCode(0xE83);
+constexpr uint32_t kMidiOutReset = cardmodel::RequestCode(0xE84);
+constexpr uint32_t kMidiInStart = cardmodel::RequestCode(0xE85);
+constexpr uint32_t kMidiInStop = cardmodel::RequestCode(0xE86);
+constexpr uint32_t kMidiInRead = cardmodel::RequestCode(0xE87);
+constexpr uint32_t kMidiInInject = cardmodel::RequestCode(0xE88);
+constexpr uint32_t kMidiJournal = cardmodel::RequestCode(0xE89);
 
 constexpr size_t kEventBytes = 8;
 constexpr size_t kMidiJournalEntryBytes = 12 + kEventBytes;
@@ -46,19 +46,19 @@ struct CardDeviceState {
 
 void AppendEvent(std::vector<uint8_t>& out, const midi::Event& event);
 // u32 n then n events, n at most kMaxFrameEvents.
-bool ReadEvents(pendrel::ByteReader& in, std::vector<midi::Event>& events);
+bool ReadEvents(common::ByteReader& in, std::vector<midi::Event>& events);
 void AppendEvents(std::vector<uint8_t>& out, const std::vector<midi::Event>& events);
 
 void EncodeDeviceList(const std::vector<CardDeviceState>& list, std::vector<uint8_t>& out);
-bool DecodeDeviceList(pendrel::ByteReader& in, std::vector<CardDeviceState>& list);
+bool DecodeDeviceList(common::ByteReader& in, std::vector<CardDeviceState>& list);
 
 // Appends entries while the reply stays within a frame; returns how many went in.
 size_t EncodeMidiJournal(const std::vector<MidiJournalEntry>& entries, uint32_t nextSequence,
                          std::vector<uint8_t>& out);
-bool DecodeMidiJournal(pendrel::ByteReader& in, uint32_t& nextSequence, std::vector<MidiJournalEntry>& entries);
+bool DecodeMidiJournal(common::ByteReader& in, uint32_t& nextSequence, std::vector<MidiJournalEntry>& entries);
 
 // A device request's handler: the connection that sent it, its body, its reply body.
-using DeviceHandler = std::function<uint32_t(uint32_t connection, pendrel::ByteReader&, std::vector<uint8_t>&)>;
+using DeviceHandler = std::function<uint32_t(uint32_t connection, common::ByteReader&, std::vector<uint8_t>&)>;
 
 // Hands the device requests' handlers to `install` (the card's dispatch table);
 // `journaled` asks for the request to be kept in the card's request journal.

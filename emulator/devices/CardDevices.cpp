@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/CardFrame.h"
+#include "cardmodel/CardFrame.h"
 
 namespace card {
 
@@ -39,7 +39,7 @@ CardDevices::CardDevices(Clock clock) : clock_(std::move(clock)) {
 uint32_t CardDevices::Open(DeviceKind kind, uint32_t id, uint32_t connection) {
     const auto& table = CardDeviceTable();
     if (std::none_of(table.begin(), table.end(), [&](const CardDevice& d) { return d.kind == kind && d.id == id; }))
-        return pendrel::kErrorInvalidParameter;
+        return cardmodel::kErrorInvalidParameter;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!holders_.emplace(Key{kind, id}, connection).second)
         return kErrorBusy;
@@ -95,7 +95,7 @@ uint32_t CardDevices::MidiOut(uint32_t id, uint32_t connection, const std::vecto
     if (!Holds(DeviceKind::MidiOut, id, connection))
         return kErrorInvalidHandle;
     if (!AllShortMessages(events))
-        return pendrel::kErrorInvalidParameter;
+        return cardmodel::kErrorInvalidParameter;
     for (const midi::Event& e : events)
         Record(MidiEntryKind::Event, e);
     return 0;
@@ -143,7 +143,7 @@ uint32_t CardDevices::ReadMidiIn(uint32_t id, uint32_t connection, size_t most, 
 
 uint32_t CardDevices::InjectMidiIn(uint32_t id, const std::vector<midi::Event>& events) {
     if (!AllShortMessages(events))
-        return pendrel::kErrorInvalidParameter;
+        return cardmodel::kErrorInvalidParameter;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto port = midiIn_.find(id);
     if (port == midiIn_.end() || !port->second.started)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DeviceView.h"
-#include "core/MidiMessages.h"
+#include "events/MidiMessages.h"
 
 namespace card {
 

@@ -3,14 +3,17 @@
 #include <cstdlib>
 
 #include "BankFixture.h"
-#include "core/BankPlacement.h"
-#include "core/BankSlots.h"
-#include "core/ByteOrder.h"
-#include "core/CardMemory.h"
+#include "card/BankPlacement.h"
+#include "cardmodel/BankCaps.h"
+#include "cardmodel/BankSlots.h"
+#include "common/ByteOrder.h"
+#include "card/CardMemory.h"
+
+using namespace common;
 
 namespace card::fuzz {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
@@ -45,7 +48,7 @@ void CheckPendrelView(const CardMemory& memory, const std::vector<uint16_t>& ini
     uint32_t loaded = 0;
     for (const BankSlot& slot : banks)
         loaded += SlotIsLoaded(slot) ? 1 : 0;
-    Check(ReadU32(caps + 8) == loaded);
+    Check(LoadU32(caps + 8) == loaded);
     Check(UnloadBanks(kAllSlots, kMapAddress, place.address, map, banks, table));
     std::vector<uint16_t> mapWords(kMapWords);
     map.ToWords(mapWords.data());
@@ -78,7 +81,7 @@ bool CardBank(const std::uint8_t* data, std::size_t size) {
 bool MidiMapTable(const std::uint8_t* data, std::size_t size) {
     constexpr uint32_t kAddress = kMidiMapAddress;
     std::vector<uint16_t> words(size / 2);
-    WordsFromBytes(data, words.size(), words.data());
+    LoadWords(data, words.size(), words.data());
     MidiMapLists lists;
     if (!ParseMidiMap(words.data(), words.size(), kAddress, lists))
         return false;
@@ -134,7 +137,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds(const std::
         for (const auto& [name, l] : {std::pair<const char*, MidiMapLists>{"empty.map", {}}, {"records.map", lists}}) {
             std::vector<uint8_t> bytes;
             const std::vector<uint16_t> words = BuildMidiMap(kMidiMapAddress, spare, l);
-            AppendWords(bytes, words.data(), words.size());
+            PutWords(bytes, words.data(), words.size());
             seeds.push_back({name, bytes});
         }
     }

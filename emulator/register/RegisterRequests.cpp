@@ -2,11 +2,13 @@
 
 #include <memory>
 
-#include "core/CardFrame.h"
+#include "cardmodel/CardFrame.h"
+
+using namespace common;
 
 namespace card {
 
-using pendrel::ByteReader;
+using common::ByteReader;
 
 namespace {
 
@@ -16,7 +18,7 @@ RegisterHandler OneValue(Act act) {
     return [act](ByteReader& in, std::vector<uint8_t>& out) {
         uint32_t value = 0;
         if (!in.U32(value) || !in.AtEnd())
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         act(value, out);
         return 0u;
     };
@@ -43,12 +45,12 @@ std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot) {
 }
 
 void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out) {
-    pendrel::AppendU32(out, static_cast<uint32_t>(snapshot.configuration));
-    pendrel::AppendU32(out, snapshot.busyPorts);
-    pendrel::AppendU32(out, static_cast<uint32_t>(snapshot.running.size()));
+    common::PutU32(out, static_cast<uint32_t>(snapshot.configuration));
+    common::PutU32(out, snapshot.busyPorts);
+    common::PutU32(out, static_cast<uint32_t>(snapshot.running.size()));
     for (const auto& [id, count] : snapshot.running) {
-        pendrel::AppendU32(out, id);
-        pendrel::AppendU32(out, count);
+        common::PutU32(out, id);
+        common::PutU32(out, count);
     }
 }
 
@@ -56,7 +58,7 @@ bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& 
     ByteReader in(body, size);
     uint32_t configuration = 0, ports = 0, n = 0;
     if (!in.U32(configuration) || !in.U32(ports) || !in.U32(n) || configuration > 1 || ports > 3 ||
-        n > in.Left() / 8)
+        n > in.Remaining() / 8)
         return false;
     snapshot.configuration = static_cast<Configuration>(configuration);
     snapshot.busyPorts = static_cast<uint8_t>(ports);
@@ -73,28 +75,28 @@ bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& 
 void InstallProgramRegister(const std::function<void(uint32_t code, RegisterHandler handler)>& install) {
     auto reg = std::make_shared<ProgramRegister>();
     install(kRegisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
-        pendrel::AppendU32(out, reg->Register(id));
+        common::PutU32(out, reg->Register(id));
     }));
     install(kUnregisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
-        pendrel::AppendU32(out, reg->Unregister(id));
+        common::PutU32(out, reg->Unregister(id));
     }));
     install(kSetConfiguration, [reg](ByteReader& in, std::vector<uint8_t>&) {
         uint32_t configuration = 0;
         if (!in.U32(configuration) || !in.AtEnd() || configuration > 1)
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         reg->SetConfiguration(static_cast<Configuration>(configuration));
         return 0u;
     });
     install(kSetBusyPorts, [reg](ByteReader& in, std::vector<uint8_t>&) {
         uint32_t ports = 0;
         if (!in.U32(ports) || !in.AtEnd() || ports > (kPlaybackPortsBusy | kRecordPortsBusy))
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         reg->SetBusyPorts(static_cast<uint8_t>(ports));
         return 0u;
     });
     install(kRegisterState, [reg](ByteReader& in, std::vector<uint8_t>& out) {
         if (!in.AtEnd())
-            return pendrel::kErrorInvalidParameter;
+            return cardmodel::kErrorInvalidParameter;
         RegisterSnapshot snapshot;
         snapshot.configuration = reg->GetConfiguration();
         snapshot.busyPorts = reg->BusyPorts();

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "ProgramRegister.h"
-#include "core/ByteOrder.h"
-#include "core/DeviceRequests.h"
+#include "common/ByteOrder.h"
+#include "cardmodel/DeviceRequests.h"
 
 namespace card {
 
-constexpr uint32_t kRegisterProgram = pendrel::RequestCode(0xE40);
-constexpr uint32_t kUnregisterProgram = pendrel::RequestCode(0xE41);
-constexpr uint32_t kSetConfiguration = pendrel::RequestCode(0xE42);
-constexpr uint32_t kSetBusyPorts = pendrel::RequestCode(0xE43);
-constexpr uint32_t kRegisterState = pendrel::RequestCode(0xE44);
+constexpr uint32_t kRegisterProgram = cardmodel::RequestCode(0xE40);
+constexpr uint32_t kUnregisterProgram = cardmodel::RequestCode(0xE41);
+constexpr uint32_t kSetConfiguration = cardmodel::RequestCode(0xE42);
+constexpr uint32_t kSetBusyPorts = cardmodel::RequestCode(0xE43);
+constexpr uint32_t kRegisterState = cardmodel::RequestCode(0xE44);
 
 // What the register holds, as the state request reports it.
 struct RegisterSnapshot {
@@ -40,7 +40,7 @@ void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_
 bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& snapshot);
 
 // A card request's handler: reads its body, writes its reply body, returns the status.
-using RegisterHandler = std::function<uint32_t(pendrel::ByteReader&, std::vector<uint8_t>&)>;
+using RegisterHandler = std::function<uint32_t(common::ByteReader&, std::vector<uint8_t>&)>;
 
 // Hands the register's request handlers to `install` (the card's dispatch table). The
 // register lives with the handlers; the card calls them under its lock.

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/MidiMessages.h"
+#include "events/MidiMessages.h"
 #include "synth/VoiceTable.h"
 
 namespace card::synth {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "core/BankSlots.h"
-#include "core/MemoryMap.h"
-#include "core/MidiMap.h"
+#include "cardmodel/BankSlots.h"
+#include "cardmodel/MemoryMap.h"
+#include "cardmodel/MidiMap.h"
 
 namespace card::synth {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/BankPlacement.h"
-#include "core/CardMemory.h"
+#include "card/BankPlacement.h"
+#include "card/CardMemory.h"
 
 namespace card::synth {
 

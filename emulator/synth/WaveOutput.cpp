@@ -1,6 +1,6 @@
 #include "synth/WaveOutput.h"
 
-#include "core/ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "synth/Synth.h"
 
 namespace card::synth {
@@ -12,18 +12,18 @@ std::vector<uint8_t> WaveHeader(uint32_t frames) {
     std::vector<uint8_t> out;
     const auto id = [&](const char* text) { out.insert(out.end(), text, text + 4); };
     id("RIFF");
-    pendrel::AppendU32(out, 36 + data);
+    common::PutU32(out, 36 + data);
     id("WAVE");
     id("fmt ");
-    pendrel::AppendU32(out, 16);
-    pendrel::AppendU16(out, 1);  // PCM
-    pendrel::AppendU16(out, kChannels);
-    pendrel::AppendU32(out, kSampleRate);
-    pendrel::AppendU32(out, kSampleRate * kFrameBytes);
-    pendrel::AppendU16(out, static_cast<uint16_t>(kFrameBytes));
-    pendrel::AppendU16(out, kBits);
+    common::PutU32(out, 16);
+    common::PutU16(out, 1);  // PCM
+    common::PutU16(out, kChannels);
+    common::PutU32(out, kSampleRate);
+    common::PutU32(out, kSampleRate * kFrameBytes);
+    common::PutU16(out, static_cast<uint16_t>(kFrameBytes));
+    common::PutU16(out, kBits);
     id("data");
-    pendrel::AppendU32(out, data);
+    common::PutU32(out, data);
     return out;
 }
 

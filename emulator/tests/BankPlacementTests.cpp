@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "BankFixture.h"
-#include "core/BankPlacement.h"
-#include "core/BankSlots.h"
-#include "core/CardMemory.h"
+#include "card/BankPlacement.h"
+#include "cardmodel/BankSlots.h"
+#include "card/CardMemory.h"
 
 using namespace card;
-using namespace pendrel;
+using namespace cardmodel;
 using fixture::BankContents;
 using fixture::MakeBank;
 using fixture::SmallBank;
@@ -23,7 +23,7 @@ constexpr uint8_t Bank(unsigned slot) { return static_cast<uint8_t>(slot << 1); 
 
 class Placement : public ::testing::Test {
 protected:
-    uint16_t Place(const toolkit::Bytes& file) {
+    uint16_t Place(const common::Bytes& file) {
         error_.clear();
         return PlaceBank(memory_, kMapAddress, file.data(), file.size(), "test.94b", error_);
     }
@@ -185,11 +185,11 @@ TEST_F(Placement, TheHigherPriorityStaysInTheMainListAndTiesKeepTheFirst) {
 TEST_F(Placement, AFileThatIsNotAConsistentBankIsRefusedAndNothingChanges) {
     ASSERT_EQ(Place(SmallBank("FIRST", 3)), 0) << error_;
     const std::vector<uint16_t> before = Dump();
-    const toolkit::Bytes good = MakeBank(SmallBank("GOOD", 3));
+    const common::Bytes good = MakeBank(SmallBank("GOOD", 3));
 
     struct Case {
         const char* what;
-        std::function<toolkit::Bytes()> file;
+        std::function<common::Bytes()> file;
         uint16_t answer;
     };
     const auto contents = [](std::function<void(BankContents&)> change) {
@@ -200,14 +200,14 @@ TEST_F(Placement, AFileThatIsNotAConsistentBankIsRefusedAndNothingChanges) {
         };
     };
     const Case cases[] = {
-        {"empty file", [] { return toolkit::Bytes(); }, kBankFileInvalid},
-        {"cut in PRIO", [&] { return toolkit::Bytes(good.begin(), good.begin() + 10); }, kBankFileInvalid},
-        {"cut in IMAP", [&] { return toolkit::Bytes(good.begin(), good.begin() + 30); }, kBankFileInvalid},
-        {"cut in SAMP", [&] { return toolkit::Bytes(good.begin(), good.end() - 2); }, kBankFileInvalid},
-        {"a byte too many", [&] { toolkit::Bytes b = good; b.push_back(0); return b; }, kBankFileInvalid},
+        {"empty file", [] { return common::Bytes(); }, kBankFileInvalid},
+        {"cut in PRIO", [&] { return common::Bytes(good.begin(), good.begin() + 10); }, kBankFileInvalid},
+        {"cut in IMAP", [&] { return common::Bytes(good.begin(), good.begin() + 30); }, kBankFileInvalid},
+        {"cut in SAMP", [&] { return common::Bytes(good.begin(), good.end() - 2); }, kBankFileInvalid},
+        {"a byte too many", [&] { common::Bytes b = good; b.push_back(0); return b; }, kBankFileInvalid},
         // The writer refuses such an assignment: the address of the first IMAP entry
         // (after PRIO and the IMAP header) is patched to word 16 of a 16-word PARA.
-        {"program outside PARA", [&] { toolkit::Bytes b = good; b[18 + 8 + 4] = 16; return b; }, kBankFileInvalid},
+        {"program outside PARA", [&] { common::Bytes b = good; b[18 + 8 + 4] = 16; return b; }, kBankFileInvalid},
         {"pointer outside its page", contents([](BankContents& s) {
              s.parameters[3] = 16;
              s.relocations = {{6, toolkit::kRelocParameter, 0}};
@@ -225,7 +225,7 @@ TEST_F(Placement, AFileThatIsNotAConsistentBankIsRefusedAndNothingChanges) {
         {"priority above 127", contents([](BankContents& s) { s.priority = 128; }), kBankFileInvalid},
         {"nothing to place", contents([](BankContents& s) { s.withParameters = s.withSamples = false; }), kBankFileInvalid},
         {"a name of zeros", [&] {
-             toolkit::Bytes b = good;
+             common::Bytes b = good;
              std::fill(b.begin() + 8, b.begin() + 12, uint8_t{0});
              return b;
          }, kBankFileInvalid},
@@ -287,7 +287,7 @@ TEST_F(Placement, BrokenCardTablesAreRefused) {
     EXPECT_EQ(Place(SmallBank("X", 1)), kBankCardTablesBad);
     EXPECT_TRUE(Dump() == before);
     EXPECT_EQ(PlaceBank(memory_, memory_.Size() - 10, nullptr, 0, "x", error_), kBankFileInvalid);
-    const toolkit::Bytes good = MakeBank(SmallBank("X", 1));
+    const common::Bytes good = MakeBank(SmallBank("X", 1));
     EXPECT_EQ(PlaceBank(memory_, memory_.Size() - 10, good.data(), good.size(), "x", error_), kBankCardTablesBad);
 }
 

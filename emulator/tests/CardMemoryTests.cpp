@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "core/CardMemory.h"
-#include "core/MemoryMap.h"
-#include "core/MidiMap.h"
+#include "card/CardMemory.h"
+#include "cardmodel/MemoryMap.h"
+#include "cardmodel/MidiMap.h"
 
 using namespace card;
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 

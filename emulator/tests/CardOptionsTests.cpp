@@ -1,7 +1,7 @@
 // The virtual card program's command line.
 #include <gtest/gtest.h>
 
-#include "core/CardOptions.h"
+#include "card/CardOptions.h"
 
 using card::CardOptions;
 using card::ParseCardOptions;

@@ -11,11 +11,12 @@
 #include "CardClient.h"
 #include "CardServer.h"
 #include "PipeChannel.h"
-#include "core/CardMemory.h"
-#include "core/MemoryMap.h"
+#include "card/CardMemory.h"
+#include "cardmodel/MemoryMap.h"
 
+using namespace common;
 using namespace card;
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
@@ -118,8 +119,8 @@ TEST_F(CardOnPipe, AFrameOfImpossibleLengthIsRefusedAndTheCardServesOn) {
     uint8_t reply[8] = {};
     ASSERT_TRUE(ReadFile(raw, reply, sizeof(reply), &done, nullptr));
     ASSERT_EQ(done, 8u);
-    EXPECT_EQ(ReadU32(reply), 8u);
-    EXPECT_EQ(ReadU32(reply + 4), kErrorInvalidData);
+    EXPECT_EQ(LoadU32(reply), 8u);
+    EXPECT_EQ(LoadU32(reply + 4), kErrorInvalidData);
     EXPECT_FALSE(ReadFile(raw, reply, sizeof(reply), &done, nullptr));  // the card hung up
     CloseHandle(raw);
 

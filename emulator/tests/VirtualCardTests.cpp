@@ -5,14 +5,15 @@
 #include <random>
 #include <vector>
 
-#include "../../dsp/tests/FakeHost.h"
-#include "core/ByteOrder.h"
-#include "core/Inspection.h"
-#include "core/MemoryMap.h"
-#include "core/VirtualCard.h"
+#include "FakeHost.h"
+#include "common/ByteOrder.h"
+#include "card/Inspection.h"
+#include "cardmodel/MemoryMap.h"
+#include "card/VirtualCard.h"
 
+using namespace common;
 using namespace card;
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     }
     uint32_t Write(uint32_t address, std::vector<uint16_t> words) {
         std::vector<uint8_t> bytes;
-        AppendWords(bytes, words.data(), words.size());
+        PutWords(bytes, words.data(), words.size());
         const uint32_t source = host_.Add(bytes);
         return Send(kRequestWriteBlock, BuildWriteBlock(static_cast<uint16_t>(address >> 16),
                                                         static_cast<uint16_t>(address),
@@ -41,7 +42,7 @@ protected:
                                                                        static_cast<uint16_t>(address), count,
                                                                        destination));
         words.assign(count, 0);
-        WordsFromBytes(host_.Region(destination).data(), count, words.data());
+        LoadWords(host_.Region(destination).data(), count, words.data());
         return status;
     }
     std::vector<uint16_t> CardWords(uint32_t address, uint32_t count) {
@@ -58,7 +59,7 @@ protected:
         EXPECT_TRUE(SplitFrame(reply.data(), reply.size(), status, rest));
         if (replyBody) {
             const uint8_t* p = nullptr;
-            const size_t left = rest.Left();
+            const size_t left = rest.Remaining();
             rest.Bytes(left, p);
             replyBody->assign(p, p + left);
         }
@@ -90,7 +91,7 @@ TEST_F(CardFrames, RequestsBeyondCardMemoryAreRefusedAndChangeNothing) {
     // A page or offset field above 16 bits is no address.
     const uint32_t source = host_.Add({1, 0});
     RequestBuffer input = BuildWriteBlock(0, 0, 1, source);
-    PutU32(input.data() + 4, 0x10000);
+    StoreU32(input.data() + 4, 0x10000);
     EXPECT_EQ(Send(kRequestWriteBlock, input), kErrorInvalidParameter);
     EXPECT_EQ(Send(kRequestSetMapAddress, BuildSetMapAddress(0x40000 - 10)), kErrorInvalidParameter);
     EXPECT_EQ(card_.MapAddress(), kMapAddress);
@@ -104,14 +105,14 @@ TEST_F(CardFrames, MalformedFramesAreRefusedWithoutTouchingMemory) {
 
     const auto edited = [&](size_t at, uint32_t value) {
         Frame f = good;
-        PutU32(f.data() + at, value);
+        StoreU32(f.data() + at, value);
         return f;
     };
     Frame truncated(good.begin(), good.end() - 1);
-    PutU32(truncated.data(), static_cast<uint32_t>(truncated.size()));
+    StoreU32(truncated.data(), static_cast<uint32_t>(truncated.size()));
     Frame extra = good;
     extra.push_back(0);
-    PutU32(extra.data(), static_cast<uint32_t>(extra.size()));
+    StoreU32(extra.data(), static_cast<uint32_t>(extra.size()));
     struct Case { const char* name; Frame frame; uint32_t status; };
     const Case cases[] = {
         {"empty", {}, kErrorInvalidData},
@@ -141,9 +142,9 @@ TEST_F(CardFrames, MalformedFramesAreRefusedWithoutTouchingMemory) {
 TEST_F(CardFrames, MalformedBankPathsAreRefused) {
     const auto frameWithPath = [](std::vector<uint8_t> path) {
         std::vector<uint8_t> body = U32Fields({8, 0x1000, 0x2000});
-        AppendU32(body, static_cast<uint32_t>(path.size()));
+        PutU32(body, static_cast<uint32_t>(path.size()));
         body.insert(body.end(), path.begin(), path.end());
-        AppendU32(body, 2);
+        PutU32(body, 2);
         return MakeFrame(kRequestBankLoad, body);
     };
     const std::vector<uint8_t> cases[] = {
@@ -155,7 +156,7 @@ TEST_F(CardFrames, MalformedBankPathsAreRefused) {
     for (const auto& path : cases) {
         const Frame frame = frameWithPath(path);
         const Frame reply = card_.Serve(frame.data(), frame.size());
-        EXPECT_EQ(ReadU32(reply.data() + 4), kErrorInvalidParameter) << path.size();
+        EXPECT_EQ(LoadU32(reply.data() + 4), kErrorInvalidParameter) << path.size();
     }
 }
 
@@ -163,17 +164,17 @@ TEST_F(CardFrames, BankLoadAnswersAValueAboveSeven) {
     const uint32_t path = host_.Add({'c', 0, ':', 0, 0, 0});
     const uint32_t result = host_.Add({0, 0});
     EXPECT_EQ(Send(kRequestBankLoad, BuildBankLoad(path, result)), 0u);
-    EXPECT_GT(ReadU16(host_.Region(result).data()), 7);
+    EXPECT_GT(LoadU16(host_.Region(result).data()), 7);
     EXPECT_GT(card_.LoadBank(u"C:\\bank.94b"), 7);
 }
 
 TEST_F(CardFrames, MapAddressIsKeptAndGivenBack) {
     const uint32_t result = host_.Add({0, 0, 0, 0});
     EXPECT_EQ(Send(kRequestGetMapAddress, BuildGetMapAddress(result)), 0u);
-    EXPECT_EQ(ReadU32(host_.Region(result).data()), kMapAddress);
+    EXPECT_EQ(LoadU32(host_.Region(result).data()), kMapAddress);
     EXPECT_EQ(Send(kRequestSetMapAddress, BuildSetMapAddress(0x20000)), 0u);
     EXPECT_EQ(Send(kRequestGetMapAddress, BuildGetMapAddress(result)), 0u);
-    EXPECT_EQ(ReadU32(host_.Region(result).data()), 0x20000u);
+    EXPECT_EQ(LoadU32(host_.Region(result).data()), 0x20000u);
     card_.Reset();
     EXPECT_EQ(card_.MapAddress(), kMapAddress);
 }
@@ -220,7 +221,7 @@ TEST_F(CardFrames, WaveChannelsKeepTheirSettings) {
 
 TEST_F(CardFrames, FirmwareRequestsAreKept) {
     std::vector<uint8_t> bootstrap(2 * kBootstrapWords, 0);
-    PutU16(bootstrap.data(), 0xD0CE);
+    StoreU16(bootstrap.data(), 0xD0CE);
     const uint32_t program = host_.Add(bootstrap);
     const uint32_t piece = host_.Add(std::vector<uint8_t>(2 * kFirmwarePieceWords, 1));
     EXPECT_EQ(Send(kRequestBootstrap, BuildBootstrap(program, kBootstrapWords)), 0u);
@@ -256,7 +257,7 @@ TEST_F(CardFrames, FaultsFailTheChosenRequestsOnly) {
         EXPECT_EQ(journal[i].status, statuses[i]);
     }
     EXPECT_EQ(journal[1].data, (std::vector<uint8_t>{2, 0}));  // failed requests keep their data
-    EXPECT_EQ(ReadU32(journal[3].input.data() + 4), 0x5002u);
+    EXPECT_EQ(LoadU32(journal[3].input.data() + 4), 0x5002u);
 }
 
 TEST_F(CardFrames, JournalKeepsTheNewestEntries) {
@@ -270,7 +271,7 @@ TEST_F(CardFrames, JournalKeepsTheNewestEntries) {
 
 TEST_F(CardFrames, InspectionRequestsReachTheSameCard) {
     std::vector<uint8_t> body = U32Fields({0x6000, 3});
-    AppendWords(body, std::vector<uint16_t>{7, 8, 9}.data(), 3);
+    PutWords(body, std::vector<uint16_t>{7, 8, 9}.data(), 3);
     EXPECT_EQ(Inspect(kInspectPoke, body), 0u);
     EXPECT_EQ(CardWords(0x6000, 3), (std::vector<uint16_t>{7, 8, 9}));
     std::vector<uint8_t> peeked;
@@ -345,7 +346,7 @@ TEST_F(CardFrames, DispatchTableTakesNewRequests) {
         uint32_t v = 0;
         if (!in.U32(v))
             return kErrorInvalidParameter;
-        AppendU32(out, v + 1);
+        PutU32(out, v + 1);
         return 0u;
     });
     std::vector<uint8_t> reply;
@@ -353,13 +354,13 @@ TEST_F(CardFrames, DispatchTableTakesNewRequests) {
     EXPECT_EQ(reply, U32Fields({42}));
 
     card_.SetDriverHandler(kRequestBankLoad, [](CardState&, DriverRequest& r) {
-        PutU16(r.data[1].data(), 3);
+        StoreU16(r.data[1].data(), 3);
         return 0u;
     });
     const uint32_t path = host_.Add({'x', 0, 0, 0});
     const uint32_t result = host_.Add({0, 0});
     EXPECT_EQ(Send(kRequestBankLoad, BuildBankLoad(path, result)), 0u);
-    EXPECT_EQ(ReadU16(host_.Region(result).data()), 3);
+    EXPECT_EQ(LoadU16(host_.Region(result).data()), 3);
 }
 
 TEST(CardFrameMutations, DamagedFramesAreAnsweredAndRefusalsChangeNothing) {
@@ -382,7 +383,7 @@ TEST(CardFrameMutations, DamagedFramesAreAnsweredAndRefusalsChangeNothing) {
     driver(kRequestFilter, BuildFilter(1, 0x4A, 2));
     driver(kRequestBootstrap, BuildBootstrap(words, 2));
     std::vector<uint8_t> poke = U32Fields({0x5000, 2});
-    AppendWords(poke, std::vector<uint16_t>{9, 9}.data(), 2);
+    PutWords(poke, std::vector<uint16_t>{9, 9}.data(), 2);
     seeds.push_back(MakeFrame(kInspectPoke, poke));
     seeds.push_back(MakeFrame(kInspectPeek, U32Fields({0x5000, 2})));
     seeds.push_back(MakeFrame(kInspectJournal, U32Fields({0})));
@@ -402,17 +403,17 @@ TEST(CardFrameMutations, DamagedFramesAreAnsweredAndRefusalsChangeNothing) {
         case 1:  // cut short, its length field kept or fixed
             frame.resize(pick(frame.size()));
             if (frame.size() >= 4 && pick(2))
-                PutU32(frame.data(), static_cast<uint32_t>(frame.size()));
+                StoreU32(frame.data(), static_cast<uint32_t>(frame.size()));
             break;
         case 2:  // bytes added, its length field kept or fixed
             for (size_t n = 1 + pick(8); n > 0; --n)
                 frame.push_back(static_cast<uint8_t>(random()));
             if (pick(2))
-                PutU32(frame.data(), static_cast<uint32_t>(frame.size()));
+                StoreU32(frame.data(), static_cast<uint32_t>(frame.size()));
             break;
         default:  // a count or size field anywhere set to something large
             if (frame.size() >= 12)
-                PutU32(frame.data() + 4 * (2 + pick((frame.size() - 8) / 4)), static_cast<uint32_t>(random()));
+                StoreU32(frame.data() + 4 * (2 + pick((frame.size() - 8) / 4)), static_cast<uint32_t>(random()));
             break;
         }
         ASSERT_TRUE(card.ReadWords(0, 0x10000, before.data()));
@@ -433,6 +434,6 @@ TEST(CardFrameMutations, DamagedFramesAreAnsweredAndRefusalsChangeNothing) {
     // The card serves on: an intact read after a reset (which also drops injected faults).
     card.Reset();
     const Frame reply = card.Serve(seeds[1].data(), seeds[1].size());
-    EXPECT_EQ(ReadU32(reply.data() + 4), 0u);
+    EXPECT_EQ(LoadU32(reply.data() + 4), 0u);
     EXPECT_EQ(reply.size(), kFrameHeaderBytes + 4 + 4u);
 }

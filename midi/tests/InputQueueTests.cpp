@@ -1,7 +1,7 @@
 // The input queue: order, its limit, and one notice per batch.
 #include <gtest/gtest.h>
 
-#include "core/InputQueue.h"
+#include "events/InputQueue.h"
 
 using namespace midi;
 

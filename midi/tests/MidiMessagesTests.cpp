@@ -1,7 +1,7 @@
 // Which bytes are short messages, note names and the report lines of messages.
 #include <gtest/gtest.h>
 
-#include "core/MidiMessages.h"
+#include "events/MidiMessages.h"
 
 using namespace midi;
 

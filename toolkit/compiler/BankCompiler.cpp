@@ -199,7 +199,7 @@ bool BankCompiler::State::CompileInstruments() {
     if (!image.Create(Path(kParameterFile)))
         return false;
     FileSource mapFile;
-    Bytes text;
+    common::Bytes text;
     if (!mapFile.Open(Path(kMapFile)) || !ReadAll(mapFile, text))
         return Fail("error in opening map.ini");
     std::string error;

@@ -5,6 +5,8 @@
 #include "format/Chunk.h"
 #include "format/Instrument94i.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

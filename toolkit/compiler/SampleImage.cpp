@@ -7,6 +7,8 @@
 #include "format/MapIni.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

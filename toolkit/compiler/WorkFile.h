@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "format/ByteStream.h"
 
 namespace toolkit {

@@ -5,6 +5,8 @@
 
 #include "dls/Riff.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "format/Message.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 
 namespace {

@@ -49,7 +49,7 @@ const RiffChunk* FindRiffList(const std::vector<RiffChunk>& chunks, const char* 
 
 // Reads the data of a chunk (at most `maximum` bytes of it). False when the file ends
 // first.
-bool ReadRiffData(ByteSource& source, const RiffChunk& chunk, Bytes& data, std::size_t maximum);
+bool ReadRiffData(ByteSource& source, const RiffChunk& chunk, common::Bytes& data, std::size_t maximum);
 
 // The text of an INFO list's "INAM" chunk, cut at its terminator and at `maximum`
 // characters; empty when there is none.

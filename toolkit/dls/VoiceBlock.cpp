@@ -10,6 +10,8 @@
 #include "format/Instrument94i.h"
 #include "format/Message.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dls/Articulation.h"
 #include "dls/Conversions.h"
 #include "dls/DlsCollection.h"
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace toolkit::dls {
 
@@ -67,11 +67,11 @@ VoiceParameters ComputeVoice(const VoiceRegion& region);
 
 // Appends the block of `voice` whose first word (the routing-table pointer) is word
 // `start` of the section; the split table points at start + 1, the layout word.
-void PutVoiceBlock(Bytes& section, std::size_t start, const VoiceParameters& voice);
+void PutVoiceBlock(common::Bytes& section, std::size_t start, const VoiceParameters& voice);
 
 // The whole ".94i" file: ".94I", its length, "SLIS", "KLIS" and "MINS". False, with
 // `error`, when there is no region or more than the compiler's 100.
-bool BuildDlsInstrument(const std::vector<VoiceRegion>& regions, Bytes& file, std::string& error);
+bool BuildDlsInstrument(const std::vector<VoiceRegion>& regions, common::Bytes& file, std::string& error);
 
 // The wave index name "wav%d" of wave `number`, blank padded to 13 + "wav".
 std::string WaveIndexName(std::uint32_t number);

@@ -6,6 +6,8 @@
 
 #include "format/Message.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 
 bool LoopInside(const SampleInfo& info, std::uint32_t count) {

@@ -28,7 +28,7 @@ std::uint32_t StoredLength(const WaveRecord& wave);
 
 // Reads the wave's samples from the DLS file and builds its WAVE file. False, with
 // `error`, when the samples cannot be read.
-bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::string& error);
+bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, common::Bytes& file, std::string& error);
 
 // The last sample an instrument may play: the wave's length + 7, at most kMaxStoredLast. A looped
 // wave stores no silent tail of its own; the compiler pads it with zeros, so a region

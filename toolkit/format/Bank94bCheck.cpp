@@ -7,6 +7,8 @@
 #include "format/Bank94b.h"
 #include "format/Message.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

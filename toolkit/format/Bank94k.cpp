@@ -6,6 +6,8 @@
 
 #include "format/Chunk.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

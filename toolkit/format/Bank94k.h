@@ -91,15 +91,15 @@ struct UserBank {
 bool ReadUserBank(ByteSource& source, UserBank& bank, const MessageSink& sink);
 
 // Decoders of the chunk data; false, with `error`, when the data is not whole entries.
-bool ParseInsx(const Bytes& data, std::vector<InstrumentIndexEntry>& entries, std::string& error);
-bool ParsePcmx(const Bytes& data, std::vector<WaveIndexEntry>& entries, std::string& error);
+bool ParseInsx(const common::Bytes& data, std::vector<InstrumentIndexEntry>& entries, std::string& error);
+bool ParsePcmx(const common::Bytes& data, std::vector<WaveIndexEntry>& entries, std::string& error);
 
 // Appends the "PRIO" chunk: name cut or blank padded to 8, the flag, 0.
-void PutPrio(Bytes& out, std::string_view name, std::uint8_t flag);
+void PutPrio(common::Bytes& out, std::string_view name, std::uint8_t flag);
 
 // Appends one index entry, with `base` added to its offset.
-void PutInsxEntry(Bytes& out, const InstrumentIndexEntry& entry, std::uint32_t base);
-void PutPcmxEntry(Bytes& out, const WaveIndexEntry& entry, std::uint32_t base);
+void PutInsxEntry(common::Bytes& out, const InstrumentIndexEntry& entry, std::uint32_t base);
+void PutPcmxEntry(common::Bytes& out, const WaveIndexEntry& entry, std::uint32_t base);
 
 // Writes "PRIO", "INSX", "PCMX" and ".94L". The entries' offsets are relative: an
 // instrument's to the start of the instrument chunks, a wave's to the start of the wave
@@ -115,9 +115,9 @@ struct UserBankContent {
     std::string name;
     std::uint8_t flag = 0;
     std::vector<InstrumentIndexEntry> instruments;  // offsets are filled in
-    std::vector<Bytes> instrumentFiles;
+    std::vector<common::Bytes> instrumentFiles;
     std::vector<WaveIndexEntry> waves;  // offsets are filled in
-    std::vector<Bytes> waveFiles;
+    std::vector<common::Bytes> waveFiles;
     std::string list;
 };
 

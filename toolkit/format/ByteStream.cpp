@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+using namespace common;
+
 namespace toolkit {
 
 std::size_t MemorySource::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {

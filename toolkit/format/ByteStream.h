@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace toolkit {
 
@@ -31,7 +31,7 @@ class MemorySource : public ByteSource {
 public:
     MemorySource(const std::uint8_t* data, std::size_t size, std::string name = "memory")
         : data_(data), size_(size), name_(std::move(name)) {}
-    explicit MemorySource(const Bytes& data, std::string name = "memory")
+    explicit MemorySource(const common::Bytes& data, std::string name = "memory")
         : MemorySource(data.data(), data.size(), std::move(name)) {}
 
     std::uint64_t Size() const override { return size_; }
@@ -89,12 +89,12 @@ public:
 
 class VectorSink : public ByteSink {
 public:
-    explicit VectorSink(Bytes& out) : out_(out) {}
+    explicit VectorSink(common::Bytes& out) : out_(out) {}
     bool Write(const void* data, std::size_t count) override;
     std::uint64_t Written() const override { return out_.size(); }
 
 private:
-    Bytes& out_;
+    common::Bytes& out_;
 };
 
 // A file created (or truncated) for binary writing; closed by the destructor.
@@ -126,6 +126,6 @@ CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t siz
 CopyStatus WriteZeros(ByteSink& sink, std::uint64_t count, std::size_t block);
 
 // Reads the whole source; false when it is larger than memory allows or reads short.
-bool ReadAll(ByteSource& source, Bytes& data);
+bool ReadAll(ByteSource& source, common::Bytes& data);
 
 } // namespace toolkit

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+using namespace common;
+
 namespace toolkit {
 
 bool ReadChunkHeader(ByteSource& source, std::uint64_t offset, ChunkHeader& header) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace toolkit {
 
 constexpr std::size_t kChunkIdSize = 4;
 constexpr std::size_t kChunkHeaderSize = 8;
+
+// True when the 4 bytes at `data` spell the chunk identifier `id`.
+inline bool IdEquals(const std::uint8_t* data, const char* id) { return std::memcmp(data, id, 4) == 0; }
 
 struct ChunkHeader {
     std::string id;           // 4 characters
@@ -36,12 +40,12 @@ enum class ChunkStatus { Ok, NotFound, Short };
 
 // Reads the data of the chunk at `offset` (its length at offset + 4) into `data`. Short,
 // with nothing allocated, when the file ends before the data does.
-ChunkStatus ReadChunkAt(ByteSource& source, std::uint64_t offset, Bytes& data);
+ChunkStatus ReadChunkAt(ByteSource& source, std::uint64_t offset, common::Bytes& data);
 
 // Finds chunk `id` and reads its data. Messages: "Chunk %s not found in user bank" when
 // `reportMissing` is set, and "Problem in reading  %s chunk " for a chunk shorter than
 // its length, which then counts as missing. `offset` (may be null) gets the chunk offset.
-ChunkStatus ReadChunk(ByteSource& source, const char* id, Bytes& data, const MessageSink& sink,
+ChunkStatus ReadChunk(ByteSource& source, const char* id, common::Bytes& data, const MessageSink& sink,
                       bool reportMissing = true, std::uint64_t* offset = nullptr);
 
 // Walks the whole file. False, with `error` naming the file and offset, when a header is
@@ -53,8 +57,8 @@ bool ListChunks(ByteSource& source, std::vector<ChunkHeader>& chunks, std::strin
 const std::uint8_t* FindTag(const std::uint8_t* data, std::size_t size, const char* tag);
 
 // Appends a chunk header, or a whole chunk.
-void PutChunkHeader(Bytes& out, const char* id, std::uint32_t length);
-void PutChunk(Bytes& out, const char* id, const Bytes& data);
+void PutChunkHeader(common::Bytes& out, const char* id, std::uint32_t length);
+void PutChunk(common::Bytes& out, const char* id, const common::Bytes& data);
 
 // Writes a chunk header to a sink; false on a short write.
 bool WriteChunkHeader(ByteSink& sink, const char* id, std::uint32_t length);

@@ -3,6 +3,8 @@
 #include "format/Chunk.h"
 #include "format/Message.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

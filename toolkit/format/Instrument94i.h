@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace toolkit {
 
@@ -56,10 +56,10 @@ bool InstrumentFileData(const std::uint8_t* file, std::size_t size, std::size_t&
                         std::uint32_t& dataLength);
 
 // Appends the 28 data bytes of a "SAMP" record (without its header).
-void PutWaveReference(Bytes& out, const WaveReference& wave);
+void PutWaveReference(common::Bytes& out, const WaveReference& wave);
 
 // Builds a whole ".94i" file: ".94I", length, "SLIS", "KLIS" and "MINS" with `mins`.
-Bytes BuildInstrumentFile(const std::vector<WaveReference>& waves, const std::vector<KeyboardTable>& tables,
-                          const Bytes& mins);
+common::Bytes BuildInstrumentFile(const std::vector<WaveReference>& waves, const std::vector<KeyboardTable>& tables,
+                          const common::Bytes& mins);
 
 } // namespace toolkit

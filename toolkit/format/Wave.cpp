@@ -4,6 +4,8 @@
 
 #include "format/Chunk.h"
 
+using namespace common;
+
 namespace toolkit {
 
 namespace {

@@ -58,9 +58,9 @@ struct StoredRange {
 RangeStatus ComputeStoredRange(const WaveData& wave, std::uint32_t first, std::uint32_t last, StoredRange& range);
 
 // A mono 16-bit RIFF WAVE file; `extraChunks` (whole chunks) go between "fmt " and "data".
-Bytes BuildWavFile(const std::vector<std::int16_t>& samples, std::uint32_t rate, const Bytes& extraChunks = {});
+common::Bytes BuildWavFile(const std::vector<std::int16_t>& samples, std::uint32_t rate, const common::Bytes& extraChunks = {});
 
 // A ".smp" file: a zero 112-byte header, the sample count, the samples.
-Bytes BuildSmpFile(const std::vector<std::int16_t>& samples);
+common::Bytes BuildSmpFile(const std::vector<std::int16_t>& samples);
 
 } // namespace toolkit

@@ -14,7 +14,7 @@ TEST(FuzzSeeds, EveryTargetAcceptsItsSeedsAndSurvivesTheirTruncations) {
         for (const auto& [name, data] : seeds) {
             EXPECT_TRUE(target.run(data.data(), data.size())) << target.name << " " << name;
             for (std::size_t size = 0; size < data.size(); ++size) {
-                const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
+                const common::Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
                 target.run(cut.data(), cut.size());
             }
         }

@@ -9,6 +9,8 @@
 #include "format/MapIni.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit::fuzz {
 
 namespace {

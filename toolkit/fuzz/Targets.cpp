@@ -12,6 +12,8 @@
 #include "format/MapIni.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit::fuzz {
 
 namespace {

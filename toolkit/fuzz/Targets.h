@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace toolkit::fuzz {
 
@@ -27,6 +27,6 @@ struct Target {
 const std::vector<Target>& Targets();
 
 // Valid inputs for the named target, each with a file name.
-std::vector<std::pair<std::string, Bytes>> Seeds(const std::string& target);
+std::vector<std::pair<std::string, common::Bytes>> Seeds(const std::string& target);
 
 } // namespace toolkit::fuzz

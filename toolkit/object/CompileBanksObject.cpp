@@ -11,6 +11,7 @@
 #include "object/ObjectGuard.h"
 #include "object/WorkFiles.h"
 
+using namespace common;
 using namespace toolkit;
 
 namespace {

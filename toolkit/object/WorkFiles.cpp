@@ -31,7 +31,7 @@ std::string SystemErrorText() { return std::strerror(errno); }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     FileSource source;
-    Bytes data;
+    common::Bytes data;
     if (!source.Open(path) || !ReadAll(source, data))
         return false;
     text.assign(data.begin(), data.end());

@@ -4,6 +4,8 @@
 #include "TestFiles.h"
 #include "format/CheckSum.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

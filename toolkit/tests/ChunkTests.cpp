@@ -5,6 +5,8 @@
 #include "TestFiles.h"
 #include "format/Chunk.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

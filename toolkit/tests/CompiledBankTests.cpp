@@ -6,6 +6,8 @@
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "format/Chunk.h"
 #include "format/Instrument94i.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

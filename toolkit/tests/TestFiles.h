@@ -5,22 +5,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
+#include "common/Process.h"
 
 namespace toolkit::testing {
 
-// A temporary folder named after the running test, removed at the end. A random suffix
-// keeps test runs of several checkouts on one machine apart.
+// A temporary folder named after the running test and process, removed at the end.
 class TempDir {
 public:
     TempDir() {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = std::filesystem::temp_directory_path() /
-                (std::string("quadrel_tk_") + info->test_suite_name() + "_" + info->name() + "_" +
-                 std::to_string(std::random_device()()));
+                (std::string("quadrel_tk_") + std::to_string(common::CurrentProcessId()) + "_" +
+                 info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -34,16 +33,16 @@ private:
     std::filesystem::path path_;
 };
 
-inline void WriteFile(const std::string& path, const Bytes& data) {
+inline void WriteFile(const std::string& path, const common::Bytes& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-inline Bytes ReadFileBytes(const std::string& path) {
+inline common::Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return common::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline common::Bytes ToBytes(const std::string& text) { return common::Bytes(text.begin(), text.end()); }
 
 } // namespace toolkit::testing

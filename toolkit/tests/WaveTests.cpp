@@ -4,6 +4,8 @@
 #include "format/Chunk.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

@@ -45,7 +45,7 @@ std::string Describe(const toolkit::CompiledBank& bank, std::uint64_t fileSize, 
 
 namespace {
 
-bool ReadFile(const std::string& path, toolkit::Bytes& data, std::string& text) {
+bool ReadFile(const std::string& path, common::Bytes& data, std::string& text) {
     toolkit::FileSource file;
     if (!file.Open(path) || !toolkit::ReadAll(file, data)) {
         text = "cannot read " + path;
@@ -57,7 +57,7 @@ bool ReadFile(const std::string& path, toolkit::Bytes& data, std::string& text) 
 } // namespace
 
 bool CheckFile(const std::string& path, std::string& text) {
-    toolkit::Bytes data;
+    common::Bytes data;
     toolkit::CompiledBank bank;
     if (!ReadFile(path, data, text) || !toolkit::CheckCompiledBank(data.data(), data.size(), path, bank, text))
         return false;
@@ -66,7 +66,7 @@ bool CheckFile(const std::string& path, std::string& text) {
 }
 
 bool DescribeFile(const std::string& path, bool relocations, std::string& text) {
-    toolkit::Bytes data;
+    common::Bytes data;
     if (!ReadFile(path, data, text))
         return false;
     toolkit::CompiledBank bank;

@@ -1,12 +1,12 @@
 #include "BankReport.h"
 
 #include "CardReport.h"
-#include "core/BankSlots.h"
+#include "cardmodel/BankSlots.h"
 #include "format/Message.h"
 
 namespace cardctl {
 
-using namespace pendrel;
+using namespace cardmodel;
 using toolkit::Format;
 
 namespace {

@@ -17,7 +17,7 @@
 #include "CardReport.h"
 #include "MidiReport.h"
 #include "RegisterClient.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace {
 
@@ -136,10 +136,10 @@ int Run(std::vector<std::string> args) {
         status = devices.MidiJournal(count ? n[0] : 0, entries, next);
         report = status ? "" : cardctl::FormatMidiJournal(entries) + "next sequence " + std::to_string(next) + "\n";
     } else if (command == "config") {
-        status = n[0] > 1 ? pendrel::kErrorInvalidParameter
+        status = n[0] > 1 ? cardmodel::kErrorInvalidParameter
                           : programs.SetConfiguration(static_cast<card::Configuration>(n[0]));
     } else if (command == "busy") {
-        status = n[0] > 3 ? pendrel::kErrorInvalidParameter : programs.SetBusyPorts(static_cast<uint8_t>(n[0]));
+        status = n[0] > 3 ? cardmodel::kErrorInvalidParameter : programs.SetBusyPorts(static_cast<uint8_t>(n[0]));
     } else if (command == "programs") {
         card::RegisterSnapshot snapshot;
         status = programs.State(snapshot);
@@ -150,7 +150,7 @@ int Run(std::vector<std::string> args) {
         if (command == "map") {
             status = client.State(snapshot);
             if (!status)
-                status = client.Peek(snapshot.mapAddress, pendrel::kMapWords + pendrel::kBankTableWords, words);
+                status = client.Peek(snapshot.mapAddress, cardmodel::kMapWords + cardmodel::kBankTableWords, words);
             report = status ? "" : cardctl::FormatMap(words);
         } else {
             status = client.Peek(n[0], n[1], words);
@@ -177,7 +177,7 @@ int Run(std::vector<std::string> args) {
             return (status = client.Peek(address, words, out)) == 0;
         };
         if (!status && !cardctl::FormatBanks(snapshot.mapAddress, peek, report) && !status)
-            status = pendrel::kErrorInvalidData;
+            status = cardmodel::kErrorInvalidData;
     } else if (command == "state") {
         card::CardSnapshot snapshot;
         status = client.State(snapshot);

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "CardDeviceRequests.h"
-#include "core/DeviceRequests.h"
-#include "core/MemoryMap.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace cardctl {
 
-using namespace pendrel;
+using namespace cardmodel;
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/Inspection.h"
-#include "core/MemoryMap.h"
+#include "card/Inspection.h"
+#include "cardmodel/MemoryMap.h"
 
 namespace cardctl {
 
 // Map words (192) followed by the bank table (40).
 std::string FormatMap(const std::vector<uint16_t>& mapAndBanks);
 // A slot's name, its unprintable characters as dots; "-" for an empty slot.
-std::string SlotName(const pendrel::BankSlot& slot);
+std::string SlotName(const cardmodel::BankSlot& slot);
 std::string FormatDump(uint32_t address, const std::vector<uint16_t>& words);
 std::string FormatJournal(const std::vector<card::JournalEntry>& entries);
 std::string FormatState(const card::CardSnapshot& snapshot);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "CardDeviceRequests.h"
-#include "core/CardFrame.h"
-#include "core/VirtualCard.h"
+#include "cardmodel/CardFrame.h"
+#include "card/VirtualCard.h"
+
+using namespace common;
 
 using namespace card;
-using namespace pendrel;
+using namespace cardmodel;
 using devices::DeviceKind;
 
 namespace {
@@ -24,7 +26,7 @@ protected:
         EXPECT_TRUE(SplitFrame(answer.data(), answer.size(), status, rest));
         if (reply) {
             const uint8_t* p = nullptr;
-            const size_t n = rest.Left();
+            const size_t n = rest.Remaining();
             rest.Bytes(n, p);
             reply->assign(p, p + n);
         }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CardDevices.h"
-#include "core/CardFrame.h"
+#include "cardmodel/CardFrame.h"
 
 using namespace card;
 using devices::DeviceKind;
@@ -36,7 +36,7 @@ TEST_F(Devices, APortHasOneHolderAtATime) {
     EXPECT_EQ(devices_.Open(DeviceKind::MidiOut, 0, 2), kErrorBusy);
     EXPECT_EQ(devices_.Open(DeviceKind::MidiOut, 0, 1), kErrorBusy);  // one open per holder too
     EXPECT_EQ(devices_.Open(DeviceKind::MidiIn, 0, 2), 0u);           // the other port is free
-    EXPECT_EQ(devices_.Open(DeviceKind::MidiOut, 1, 2), pendrel::kErrorInvalidParameter);
+    EXPECT_EQ(devices_.Open(DeviceKind::MidiOut, 1, 2), cardmodel::kErrorInvalidParameter);
 
     EXPECT_EQ(devices_.Close(DeviceKind::MidiOut, 0, 2), kErrorInvalidHandle);  // not its port
     EXPECT_EQ(devices_.Close(DeviceKind::MidiOut, 0, 1), 0u);
@@ -67,7 +67,7 @@ TEST_F(Devices, MidiOutKeepsWhatTheHolderSendsWithArrivalAndStamp) {
     now_ = 1250;
     EXPECT_EQ(devices_.ResetMidiOut(0, 1), 0u);
     // A batch with one bad message is refused whole.
-    EXPECT_EQ(devices_.MidiOut(0, 1, {Ev(0x80, 60, 0), Ev(0xF0)}), pendrel::kErrorInvalidParameter);
+    EXPECT_EQ(devices_.MidiOut(0, 1, {Ev(0x80, 60, 0), Ev(0xF0)}), cardmodel::kErrorInvalidParameter);
 
     const auto journal = devices_.MidiJournal();
     ASSERT_EQ(journal.size(), 3u);
@@ -104,7 +104,7 @@ TEST_F(Devices, MidiInQueuesOnlyWhileStartedAndStampsFromTheStart) {
     ASSERT_EQ(devices_.StartMidiIn(0, 4), 0u);
     now_ = 1040;
     EXPECT_EQ(devices_.InjectMidiIn(0, {Ev(0x90, 60, 1), Ev(0x80, 60, 0)}), 0u);
-    EXPECT_EQ(devices_.InjectMidiIn(0, {Ev(0x90, 60, 0x80)}), pendrel::kErrorInvalidParameter);
+    EXPECT_EQ(devices_.InjectMidiIn(0, {Ev(0x90, 60, 0x80)}), cardmodel::kErrorInvalidParameter);
 
     std::vector<midi::Event> read;
     EXPECT_EQ(devices_.ReadMidiIn(0, 5, 10, read), kErrorInvalidHandle);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "RegisterRequests.h"
-#include "core/CardFrame.h"
-#include "core/VirtualCard.h"
+#include "cardmodel/CardFrame.h"
+#include "card/VirtualCard.h"
 
 using namespace card;
 
@@ -17,13 +17,13 @@ struct Reply {
 };
 
 Reply Send(VirtualCard& virtualCard, uint32_t code, const std::vector<uint8_t>& body) {
-    const pendrel::Frame request = pendrel::MakeFrame(code, body);
-    const pendrel::Frame frame = virtualCard.Serve(request.data(), request.size());
+    const cardmodel::Frame request = cardmodel::MakeFrame(code, body);
+    const cardmodel::Frame frame = virtualCard.Serve(request.data(), request.size());
     Reply reply;
-    pendrel::ByteReader rest(nullptr, 0);
-    EXPECT_TRUE(pendrel::SplitFrame(frame.data(), frame.size(), reply.status, rest));
+    common::ByteReader rest(nullptr, 0);
+    EXPECT_TRUE(cardmodel::SplitFrame(frame.data(), frame.size(), reply.status, rest));
     const uint8_t* p = nullptr;
-    const size_t size = rest.Left();
+    const size_t size = rest.Remaining();
     rest.Bytes(size, p);
     reply.body.assign(p, p + size);
     return reply;
@@ -31,7 +31,7 @@ Reply Send(VirtualCard& virtualCard, uint32_t code, const std::vector<uint8_t>& 
 
 std::vector<uint8_t> U32(uint32_t value) {
     std::vector<uint8_t> out;
-    pendrel::AppendU32(out, value);
+    common::PutU32(out, value);
     return out;
 }
 
@@ -40,7 +40,7 @@ uint32_t Answer(VirtualCard& virtualCard, uint32_t code, uint32_t id) {
     const Reply reply = Send(virtualCard, code, U32(id));
     if (reply.status != 0 || reply.body.size() != 4)
         return 0xDEAD;
-    return pendrel::ReadU32(reply.body.data());
+    return common::LoadU32(reply.body.data());
 }
 
 } // namespace
@@ -85,7 +85,7 @@ TEST(RegisterRequests, MalformedBodiesAreRefused) {
         {kRegisterState, U32(0)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Send(virtualCard, c.code, c.body).status, pendrel::kErrorInvalidParameter) << std::hex << c.code;
+        EXPECT_EQ(Send(virtualCard, c.code, c.body).status, cardmodel::kErrorInvalidParameter) << std::hex << c.code;
     // nothing changed
     EXPECT_EQ(Answer(virtualCard, kRegisterProgram, kOctavo), kConfigurationConflict | kOctavo);
     EXPECT_EQ(Answer(virtualCard, kRegisterProgram, kWavePlayback), kRegistered);

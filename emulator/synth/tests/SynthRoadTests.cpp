@@ -12,7 +12,7 @@
 
 #include "Bankc.h"
 #include "TestFiles.h"
-#include "core/VirtualCard.h"
+#include "card/VirtualCard.h"
 #include "dls/tests/DlsBuilder.h"
 
 using namespace toolkit::dls::testing;

@@ -6,6 +6,8 @@
 
 #include "CompilerTestKit.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

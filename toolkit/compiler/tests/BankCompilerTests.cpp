@@ -8,6 +8,8 @@
 #include "compiler/VoiceLayout.h"
 #include "format/Chunk.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

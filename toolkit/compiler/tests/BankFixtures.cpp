@@ -4,6 +4,8 @@
 #include "format/Bank94k.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit::testing {
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 #include "format/Instrument94i.h"
 
 namespace toolkit::testing {
@@ -37,7 +37,7 @@ struct Split {
 
 std::uint16_t LayoutWord(const Voice& voice);
 std::vector<std::uint16_t> BuildMins(const std::vector<Split>& splits);
-Bytes WordBytes(const std::vector<std::uint16_t>& words);
+common::Bytes WordBytes(const std::vector<std::uint16_t>& words);
 
 struct WaveFile {
     std::string name;
@@ -58,7 +58,7 @@ struct InstrumentFile {
     std::string name;
     std::vector<WaveReference> waves;
     std::vector<std::uint16_t> mins;
-    Bytes raw;  // the whole file instead, when not empty
+    common::Bytes raw;  // the whole file instead, when not empty
 };
 
 // An instrument whose split i plays waves[i], each voice's fields set to the whole wave.
@@ -66,7 +66,7 @@ InstrumentFile MakeInstrument(const std::string& name, const std::vector<const W
                               std::vector<Split> splits = {});
 
 // The whole ".94k"; empty when it cannot be written.
-Bytes BuildUserBank(const std::vector<InstrumentFile>& instruments, const std::vector<WaveFile>& waves,
+common::Bytes BuildUserBank(const std::vector<InstrumentFile>& instruments, const std::vector<WaveFile>& waves,
                     const std::string& list);
 
 } // namespace toolkit::testing

@@ -8,6 +8,8 @@
 #include "format/MapIni.h"
 #include "format/Wave.h"
 
+using namespace common;
+
 namespace toolkit::testing {
 
 namespace {

@@ -26,7 +26,7 @@ struct CompileRun {
     std::vector<std::string> progress;
     std::string mapIni;  // as it was before the working files were removed
     std::string log;
-    Bytes bank;
+    common::Bytes bank;
     CompiledBank parsed;
     std::vector<std::uint16_t> para;  // the PARA data as words
     std::vector<std::uint16_t> samp;  // the SAMP data as words
@@ -45,7 +45,7 @@ struct RunOptions {
 
 // Compiles `source` in `dir` to "bank.94b"; a compiled bank is read back with the
 // format reader and must pass the invariants.
-CompileRun RunCompile(const TempDir& dir, const Bytes& source, const RunOptions& options = {});
+CompileRun RunCompile(const TempDir& dir, const common::Bytes& source, const RunOptions& options = {});
 
 // Every relocation addresses a word of PARA (the reader checks it); every kind-0 word
 // points inside its own page's data; every sample address field points into a wave of

@@ -162,7 +162,7 @@ TEST(PackInstrument, InstrumentsTheCompilerRefuses) {
     instrument.mins.resize(0x10000, 0);
     add("larger than a page", instrument, "Error : instrument too large for a parameter page (X)\n");
     instrument = base;
-    PutChunk(instrument.raw, ".94I", Bytes{'S', 'L', 'I', 'S', 0, 0, 0, 0});
+    PutChunk(instrument.raw, ".94I", common::Bytes{'S', 'L', 'I', 'S', 0, 0, 0, 0});
     add("no MINS", instrument, "Fatal Error : string MINS not found in ins. file (X)\n");
 
     for (const Case& c : cases) {

@@ -19,7 +19,7 @@ using testing::TempDir;
 using testing::WaveFile;
 
 // A bank with one instrument per wave, each on its own program.
-Bytes BankOf(const std::vector<WaveFile>& waves) {
+common::Bytes BankOf(const std::vector<WaveFile>& waves) {
     std::vector<InstrumentFile> instruments;
     std::string list;
     for (std::size_t i = 0; i < waves.size(); ++i) {

@@ -6,6 +6,8 @@
 #include "CompilerTestKit.h"
 #include "compiler/VoiceLayout.h"
 
+using namespace common;
+
 namespace toolkit {
 namespace {
 

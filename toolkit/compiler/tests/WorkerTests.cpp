@@ -13,6 +13,8 @@
 #include "Brisane.h"
 #include "CompilerTestKit.h"
 
+using namespace common;
+
 #ifndef QUADREL_DLS_FIXTURE
 #error QUADREL_DLS_FIXTURE names the real collection
 #endif

@@ -10,6 +10,8 @@
 #include "dls/tests/DlsBuilder.h"
 #include "format/Instrument94i.h"
 
+using namespace common;
+
 namespace toolkit::dls::fuzz {
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace toolkit::dls::fuzz {
 
@@ -16,6 +16,6 @@ namespace toolkit::dls::fuzz {
 bool ReadCollection(const std::uint8_t* data, std::size_t size);
 
 // Small valid collections of both levels, each with a file name.
-std::vector<std::pair<std::string, Bytes>> Seeds();
+std::vector<std::pair<std::string, common::Bytes>> Seeds();
 
 } // namespace toolkit::dls::fuzz

@@ -14,7 +14,7 @@ TEST(DlsFuzzSeeds, AcceptedWholeAndSurvivedCutOrChanged) {
         EXPECT_TRUE(ReadCollection(data.data(), data.size())) << name;
         for (std::size_t size = 0; size < data.size(); ++size)
             EXPECT_FALSE(ReadCollection(data.data(), size)) << name << " cut at " << size;
-        Bytes changed = data;
+        common::Bytes changed = data;
         for (std::size_t i = 0; i < changed.size(); ++i) {
             const std::uint8_t kept = changed[i];
             changed[i] = static_cast<std::uint8_t>(kept ^ 0xFF);

@@ -11,6 +11,8 @@
 #include "dls/WaveFile.h"
 #include "format/Instrument94i.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 namespace {
 

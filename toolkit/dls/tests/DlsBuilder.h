@@ -8,59 +8,59 @@
 #include <vector>
 
 #include "dls/DlsCollection.h"
-#include "format/ByteOrder.h"
+#include "common/ByteOrder.h"
 
 namespace toolkit::dls::testing {
 
-inline Bytes RiffChunkBytes(const char* id, const Bytes& data) {
-    Bytes out(id, id + 4);
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
+inline common::Bytes RiffChunkBytes(const char* id, const common::Bytes& data) {
+    common::Bytes out(id, id + 4);
+    common::PutU32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() & 1)
         out.push_back(0);
     return out;
 }
 
-inline Bytes RiffListBytes(const char* id, const char* type, const std::vector<Bytes>& children) {
-    Bytes data(type, type + 4);
-    for (const Bytes& child : children)
+inline common::Bytes RiffListBytes(const char* id, const char* type, const std::vector<common::Bytes>& children) {
+    common::Bytes data(type, type + 4);
+    for (const common::Bytes& child : children)
         data.insert(data.end(), child.begin(), child.end());
     return RiffChunkBytes(id, data);
 }
 
-inline Bytes InfoName(const std::string& name) {
-    Bytes text(name.begin(), name.end());
+inline common::Bytes InfoName(const std::string& name) {
+    common::Bytes text(name.begin(), name.end());
     text.push_back(0);
     return RiffListBytes("LIST", "INFO", {RiffChunkBytes("INAM", text)});
 }
 
-inline Bytes WsmpBytes(const SampleInfo& info) {
-    Bytes out;
-    PutU32(out, 20);
-    PutU16(out, info.unityNote);
-    PutU16(out, static_cast<std::uint16_t>(info.fineTune));
-    PutU32(out, static_cast<std::uint32_t>(info.gain));
-    PutU32(out, info.options);
-    PutU32(out, info.loopCount);
+inline common::Bytes WsmpBytes(const SampleInfo& info) {
+    common::Bytes out;
+    common::PutU32(out, 20);
+    common::PutU16(out, info.unityNote);
+    common::PutU16(out, static_cast<std::uint16_t>(info.fineTune));
+    common::PutU32(out, static_cast<std::uint32_t>(info.gain));
+    common::PutU32(out, info.options);
+    common::PutU32(out, info.loopCount);
     if (info.loopCount > 0) {
-        PutU32(out, 16);
-        PutU32(out, info.loopType);
-        PutU32(out, info.loopStart);
-        PutU32(out, info.loopLength);
+        common::PutU32(out, 16);
+        common::PutU32(out, info.loopType);
+        common::PutU32(out, info.loopStart);
+        common::PutU32(out, info.loopLength);
     }
     return RiffChunkBytes("wsmp", out);
 }
 
-inline Bytes ArticulationBytes(const std::vector<Connection>& connections, bool level2) {
-    Bytes out;
-    PutU32(out, 8);
-    PutU32(out, static_cast<std::uint32_t>(connections.size()));
+inline common::Bytes ArticulationBytes(const std::vector<Connection>& connections, bool level2) {
+    common::Bytes out;
+    common::PutU32(out, 8);
+    common::PutU32(out, static_cast<std::uint32_t>(connections.size()));
     for (const Connection& c : connections) {
-        PutU16(out, c.source);
-        PutU16(out, c.control);
-        PutU16(out, c.destination);
-        PutU16(out, c.transform);
-        PutU32(out, static_cast<std::uint32_t>(c.scale));
+        common::PutU16(out, c.source);
+        common::PutU16(out, c.control);
+        common::PutU16(out, c.destination);
+        common::PutU16(out, c.transform);
+        common::PutU32(out, static_cast<std::uint32_t>(c.scale));
     }
     return RiffListBytes("LIST", level2 ? "lar2" : "lart", {RiffChunkBytes(level2 ? "art2" : "art1", out)});
 }
@@ -71,7 +71,7 @@ struct TestWave {
     std::uint16_t channels = 1;
     std::uint32_t rate = 44100;
     std::vector<std::int16_t> samples16;  // 16-bit waves
-    Bytes samples8;                       // 8-bit waves, unsigned
+    common::Bytes samples8;                       // 8-bit waves, unsigned
     bool hasSampleInfo = false;
     SampleInfo sampleInfo;
 };
@@ -102,22 +102,22 @@ struct TestCollection {
     bool withVersion = true;
 };
 
-inline Bytes WaveBytes(const TestWave& wave) {
-    Bytes fmt;
+inline common::Bytes WaveBytes(const TestWave& wave) {
+    common::Bytes fmt;
     const std::uint16_t align = static_cast<std::uint16_t>(wave.channels * wave.bits / 8);
-    PutU16(fmt, 1);
-    PutU16(fmt, wave.channels);
-    PutU32(fmt, wave.rate);
-    PutU32(fmt, wave.rate * align);
-    PutU16(fmt, align);
-    PutU16(fmt, wave.bits);
-    Bytes data;
+    common::PutU16(fmt, 1);
+    common::PutU16(fmt, wave.channels);
+    common::PutU32(fmt, wave.rate);
+    common::PutU32(fmt, wave.rate * align);
+    common::PutU16(fmt, align);
+    common::PutU16(fmt, wave.bits);
+    common::Bytes data;
     if (wave.bits == 16)
         for (std::int16_t s : wave.samples16)
-            PutU16(data, static_cast<std::uint16_t>(s));
+            common::PutU16(data, static_cast<std::uint16_t>(s));
     else
         data = wave.samples8;
-    std::vector<Bytes> parts = {RiffChunkBytes("fmt ", fmt)};
+    std::vector<common::Bytes> parts = {RiffChunkBytes("fmt ", fmt)};
     if (wave.hasSampleInfo)
         parts.push_back(WsmpBytes(wave.sampleInfo));
     parts.push_back(RiffChunkBytes("data", data));
@@ -125,22 +125,22 @@ inline Bytes WaveBytes(const TestWave& wave) {
     return RiffListBytes("LIST", "wave", parts);
 }
 
-inline Bytes RegionBytes(const TestRegion& region, bool level2) {
-    Bytes rgnh;
-    PutU16(rgnh, region.keyLow);
-    PutU16(rgnh, region.keyHigh);
-    PutU16(rgnh, region.velocityLow);
-    PutU16(rgnh, region.velocityHigh);
-    PutU16(rgnh, 0);
-    PutU16(rgnh, region.keyGroup);
+inline common::Bytes RegionBytes(const TestRegion& region, bool level2) {
+    common::Bytes rgnh;
+    common::PutU16(rgnh, region.keyLow);
+    common::PutU16(rgnh, region.keyHigh);
+    common::PutU16(rgnh, region.velocityLow);
+    common::PutU16(rgnh, region.velocityHigh);
+    common::PutU16(rgnh, 0);
+    common::PutU16(rgnh, region.keyGroup);
     if (level2)
-        PutU16(rgnh, 0);
-    Bytes wlnk;
-    PutU16(wlnk, 0);
-    PutU16(wlnk, 0);
-    PutU32(wlnk, 1);
-    PutU32(wlnk, region.cue);
-    std::vector<Bytes> parts = {RiffChunkBytes("rgnh", rgnh)};
+        common::PutU16(rgnh, 0);
+    common::Bytes wlnk;
+    common::PutU16(wlnk, 0);
+    common::PutU16(wlnk, 0);
+    common::PutU32(wlnk, 1);
+    common::PutU32(wlnk, region.cue);
+    std::vector<common::Bytes> parts = {RiffChunkBytes("rgnh", rgnh)};
     if (region.hasSampleInfo)
         parts.push_back(WsmpBytes(region.sampleInfo));
     parts.push_back(RiffChunkBytes("wlnk", wlnk));
@@ -149,15 +149,15 @@ inline Bytes RegionBytes(const TestRegion& region, bool level2) {
     return RiffListBytes("LIST", level2 ? "rgn2" : "rgn ", parts);
 }
 
-inline Bytes InstrumentBytes(const TestInstrument& instrument, bool level2) {
-    Bytes insh;
-    PutU32(insh, static_cast<std::uint32_t>(instrument.regions.size() + instrument.regionCountDelta));
-    PutU32(insh, instrument.bankWord);
-    PutU32(insh, instrument.program);
-    std::vector<Bytes> regions;
+inline common::Bytes InstrumentBytes(const TestInstrument& instrument, bool level2) {
+    common::Bytes insh;
+    common::PutU32(insh, static_cast<std::uint32_t>(instrument.regions.size() + instrument.regionCountDelta));
+    common::PutU32(insh, instrument.bankWord);
+    common::PutU32(insh, instrument.program);
+    std::vector<common::Bytes> regions;
     for (const TestRegion& region : instrument.regions)
         regions.push_back(RegionBytes(region, level2));
-    std::vector<Bytes> parts = {RiffChunkBytes("insh", insh), RiffListBytes("LIST", "lrgn", regions)};
+    std::vector<common::Bytes> parts = {RiffChunkBytes("insh", insh), RiffListBytes("LIST", "lrgn", regions)};
     if (!instrument.connections.empty())
         parts.push_back(ArticulationBytes(instrument.connections, level2));
     parts.push_back(InfoName(instrument.name));
@@ -165,27 +165,27 @@ inline Bytes InstrumentBytes(const TestInstrument& instrument, bool level2) {
 }
 
 // The whole collection. The cue table lists the waves in pool order.
-inline Bytes BuildDls(const TestCollection& collection) {
-    Bytes colh;
-    PutU32(colh, static_cast<std::uint32_t>(collection.instruments.size() + collection.instrumentCountDelta));
-    std::vector<Bytes> instruments;
+inline common::Bytes BuildDls(const TestCollection& collection) {
+    common::Bytes colh;
+    common::PutU32(colh, static_cast<std::uint32_t>(collection.instruments.size() + collection.instrumentCountDelta));
+    std::vector<common::Bytes> instruments;
     for (const TestInstrument& instrument : collection.instruments)
         instruments.push_back(InstrumentBytes(instrument, collection.level2));
-    Bytes ptbl;
-    PutU32(ptbl, 8);
-    PutU32(ptbl, static_cast<std::uint32_t>(collection.waves.size()));
-    std::vector<Bytes> waves;
+    common::Bytes ptbl;
+    common::PutU32(ptbl, 8);
+    common::PutU32(ptbl, static_cast<std::uint32_t>(collection.waves.size()));
+    std::vector<common::Bytes> waves;
     std::uint32_t offset = 0;
     for (const TestWave& wave : collection.waves) {
-        PutU32(ptbl, offset);
+        common::PutU32(ptbl, offset);
         waves.push_back(WaveBytes(wave));
         offset += static_cast<std::uint32_t>(waves.back().size());
     }
-    std::vector<Bytes> top = {RiffChunkBytes("colh", colh)};
+    std::vector<common::Bytes> top = {RiffChunkBytes("colh", colh)};
     if (collection.withVersion) {
-        Bytes vers;
-        PutU32(vers, 0x00010002);
-        PutU32(vers, 0x00030004);
+        common::Bytes vers;
+        common::PutU32(vers, 0x00010002);
+        common::PutU32(vers, 0x00030004);
         top.push_back(RiffChunkBytes("vers", vers));
     }
     top.push_back(RiffListBytes("LIST", "lins", instruments));

@@ -9,6 +9,8 @@
 #include "dls/Riff.h"
 #include "dls/tests/DlsBuilder.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "format/Wave.h"
 #include "tests/TestFiles.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 namespace {
 

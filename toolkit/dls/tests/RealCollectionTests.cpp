@@ -12,6 +12,8 @@
 #include "format/Bank94k.h"
 #include "tests/TestFiles.h"
 
+using namespace common;
+
 #ifndef QUADREL_DLS_FIXTURE
 #error QUADREL_DLS_FIXTURE names the real collection
 #endif

@@ -62,14 +62,14 @@ protected:
     std::string List() const { return ReadText(Path("94L.tmp")); }
 
     static std::string ReadText(const std::string& path) {
-        const Bytes data = ReadFileBytes(path);
+        const common::Bytes data = ReadFileBytes(path);
         return std::string(data.begin(), data.end());
     }
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
     // A wave file whose bytes start with `seed` (so that check sums differ by seed).
     void MakeWave(const std::string& file, std::uint8_t seed, std::size_t size = 600) const {
-        Bytes data(size);
+        common::Bytes data(size);
         for (std::size_t i = 0; i < size; ++i)
             data[i] = static_cast<std::uint8_t>(seed + i);
         WriteFile(Path(file), data);
@@ -88,7 +88,7 @@ protected:
             if (makeWaves)
                 MakeWave(use.file, static_cast<std::uint8_t>(use.file[0]));
         }
-        const Bytes mins(40, static_cast<std::uint8_t>(name[0]));
+        const common::Bytes mins(40, static_cast<std::uint8_t>(name[0]));
         WriteFile(Path(name + ".94i"), BuildInstrumentFile(references, {}, mins));
     }
 

@@ -8,6 +8,8 @@
 #include "format/InstrumentList.h"
 #include "object/ListText.h"
 
+using namespace common;
+
 namespace toolkit::testing {
 namespace {
 

@@ -120,7 +120,7 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     }
     EXPECT_EQ(output.out.find('\n'), output.out.size() - 1);
 
-    const toolkit::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
+    const common::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
     toolkit::CompiledBank bank;
     std::string error;
     ASSERT_TRUE(toolkit::CheckCompiledBank(file.data(), file.size(), "gs.94b", bank, error)) << error;
@@ -141,7 +141,7 @@ TEST(Bankc, SharedTablesMakeTheRealCollectionsParametersSmaller) {
             args.insert(args.begin(), "--optimise");
         Output output;
         ASSERT_EQ(output.Run(args), kCompiled) << output.err;
-        const toolkit::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
+        const common::Bytes file = toolkit::testing::ReadFileBytes(dir.File("gs.94b"));
         std::string error;
         ASSERT_TRUE(toolkit::CheckCompiledBank(file.data(), file.size(), "gs.94b", banks[optimise], error)) << error;
     }

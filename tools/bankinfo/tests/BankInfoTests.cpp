@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "BankInfo.h"
+#include "common/Process.h"
 #include "format/Bank94k.h"
+
+using namespace common;
 
 namespace {
 
@@ -54,7 +57,8 @@ TEST(BankInfo, DescribesEveryPart) {
 }
 
 TEST(BankInfo, FilesAreCheckedFirst) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quadrel_bankinfo_files";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quadrel_bankinfo_files_" + std::to_string(common::CurrentProcessId()));
     std::filesystem::create_directories(dir);
     const std::string good = (dir / "good.94b").string();
     const std::string bad = (dir / "bad.94b").string();

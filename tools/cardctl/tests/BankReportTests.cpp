@@ -1,10 +1,10 @@
 // The inspection tool's report of bank slots, blocks and MIDI mapping records.
 #include <gtest/gtest.h>
 
-#include "../../../emulator/tests/BankFixture.h"
+#include "BankFixture.h"
 #include "BankReport.h"
-#include "core/BankPlacement.h"
-#include "core/CardMemory.h"
+#include "card/BankPlacement.h"
+#include "card/CardMemory.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(BankReport, ShowsSlotsTheirBlocksAndTheMainAndBackupRecords) {
     std::string error;
     fixture::BankContents gm = fixture::SmallBank("GM", 10, {{0, 0}, {1, 2}});
     gm.drums = {{0, 0, 0, 4}};
-    const toolkit::Bytes first = fixture::MakeBank(gm);
-    const toolkit::Bytes second = fixture::MakeBank(fixture::SmallBank("PIANO", 50, {{0, 0}}));
+    const common::Bytes first = fixture::MakeBank(gm);
+    const common::Bytes second = fixture::MakeBank(fixture::SmallBank("PIANO", 50, {{0, 0}}));
     ASSERT_EQ(card::PlaceBank(memory, card::kMapAddress, first.data(), first.size(), "gm", error), 0) << error;
     ASSERT_EQ(card::PlaceBank(memory, card::kMapAddress, second.data(), second.size(), "piano", error), 1) << error;
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "../../../emulator/tests/BankFixture.h"
+#include "BankFixture.h"
 #include "CardDeviceClient.h"
 #include "CardServer.h"
-#include "core/DeviceRequests.h"
+#include "cardmodel/DeviceRequests.h"
 
 namespace {
 
@@ -74,15 +74,15 @@ TEST_F(CardCtl, ShowsTheMapAndMemory) {
 
 TEST_F(CardCtl, InjectsFaultsAndReadsTheJournal) {
     std::string out;
-    const std::string code = std::to_string(pendrel::kRequestPitch);
+    const std::string code = std::to_string(cardmodel::kRequestPitch);
     ASSERT_EQ(Run("fail " + code + " 1 21", out), 0u) << out;
     std::vector<uint8_t> body;
-    pendrel::AppendU32(body, 4);
-    const pendrel::RequestBuffer input = pendrel::BuildPitch(1, 2);
+    common::PutU32(body, 4);
+    const cardmodel::RequestBuffer input = cardmodel::BuildPitch(1, 2);
     body.insert(body.end(), input.begin(), input.end());
-    const pendrel::Frame frame = pendrel::MakeFrame(pendrel::kRequestPitch, body);
-    const pendrel::Frame reply = card_.Serve(frame.data(), frame.size());
-    EXPECT_EQ(pendrel::ReadU32(reply.data() + 4), 21u);
+    const cardmodel::Frame frame = cardmodel::MakeFrame(cardmodel::kRequestPitch, body);
+    const cardmodel::Frame reply = card_.Serve(frame.data(), frame.size());
+    EXPECT_EQ(common::LoadU32(reply.data() + 4), 21u);
 
     ASSERT_EQ(Run("journal", out), 0u) << out;
     EXPECT_NE(out.find("0x9C40A484 pitch                status 21    in [01 00 02 00]"), std::string::npos) << out;

@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "CardReport.h"
-#include "core/CardMemory.h"
-#include "core/DeviceRequests.h"
-#include "core/MemoryMap.h"
+#include "card/CardMemory.h"
+#include "cardmodel/DeviceRequests.h"
+#include "cardmodel/MemoryMap.h"
 
 using namespace cardctl;
 
 TEST(CardReport, MapListsEveryBlockWithItsLengthAndTheBankSlots) {
     const card::CardMemory memory(64);
-    std::vector<uint16_t> words(pendrel::kMapWords + pendrel::kBankTableWords);
+    std::vector<uint16_t> words(cardmodel::kMapWords + cardmodel::kBankTableWords);
     ASSERT_TRUE(memory.Read(card::kMapAddress, static_cast<uint32_t>(words.size()), words.data()));
-    words[pendrel::kMapWords + 5] = 'G' | 'M' << 8;  // slot 1's name
-    words[pendrel::kMapWords + 9] = 64;              // and priority
+    words[cardmodel::kMapWords + 5] = 'G' | 'M' << 8;  // slot 1's name
+    words[cardmodel::kMapWords + 9] = 64;              // and priority
     const std::string report = FormatMap(words);
     const char* lines[] = {
         "memory size 4194304 words (64 pages)\n",
@@ -37,9 +37,9 @@ TEST(CardReport, DumpsJournalAndState) {
               "0x000010: 0001 0002 0003 0004 0005 0006 0007 0008\n0x000018: ABCD\n");
     EXPECT_EQ(FormatDump(0, {}), "");
 
-    const card::JournalEntry entry{3, pendrel::kRequestPitch, 0, pendrel::BuildPitch(2, 0x1234), {}};
+    const card::JournalEntry entry{3, cardmodel::kRequestPitch, 0, cardmodel::BuildPitch(2, 0x1234), {}};
     EXPECT_EQ(FormatJournal({entry}), "     3  0x9C40A484 pitch                status 0     in [02 00 34 12]\n");
-    const card::JournalEntry write{4, pendrel::kRequestWriteBlock, 87, {}, std::vector<uint8_t>(10, 0xAA)};
+    const card::JournalEntry write{4, cardmodel::kRequestWriteBlock, 87, {}, std::vector<uint8_t>(10, 0xAA)};
     EXPECT_NE(FormatJournal({write}).find("write block          status 87"), std::string::npos);
     EXPECT_NE(FormatJournal({write}).find("data 10 bytes [AA AA AA AA AA AA AA AA ...]"), std::string::npos);
 

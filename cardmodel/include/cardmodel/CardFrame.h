@@ -1,0 +1,68 @@
+// Pipe frames between the library and the virtual card. Little-endian binary:
+//   request: u32 frame bytes, u32 code, body
+//   reply:   u32 frame bytes, u32 status (0 success, else a system error code), body
+// A driver request's body is u32 input size, the input buffer, then per pointer field of
+// its layout u32 byte length and, for data flowing to the card, the bytes. A successful
+// reply's body carries, per pointer field flowing back, u32 byte length and the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/ByteOrder.h"
+#include "cardmodel/DeviceRequests.h"
+
+namespace cardmodel {
+
+constexpr uint32_t kFrameHeaderBytes = 8;
+constexpr uint32_t kMaxFrameBytes = 2 * kMaxBlockWords + 0x2000;
+
+// System error codes used on the pipe (their Win32 values).
+constexpr uint32_t kErrorInvalidFunction = 1;
+constexpr uint32_t kErrorInvalidData = 13;
+constexpr uint32_t kErrorGenFailure = 31;
+constexpr uint32_t kErrorInvalidParameter = 87;
+
+using Frame = std::vector<uint8_t>;
+
+// Host memory behind the pointer fields: the bytes at a 32-bit address, or null when
+// that range is not the caller's.
+class HostMemory {
+public:
+    virtual ~HostMemory() = default;
+    virtual uint8_t* At(uint32_t address, size_t bytes) = 0;
+};
+
+Frame MakeFrame(uint32_t codeOrStatus, const uint8_t* body, size_t size);
+inline Frame MakeFrame(uint32_t codeOrStatus, const std::vector<uint8_t>& body) {
+    return MakeFrame(codeOrStatus, body.data(), body.size());
+}
+
+// Checks the frame length field against the frame and splits off the header.
+bool SplitFrame(const uint8_t* frame, size_t size, uint32_t& codeOrStatus, common::ByteReader& body);
+
+// Client side: the request frame of a driver request, its data taken from host memory.
+// Returns 0, or kErrorInvalidParameter for an unknown code, a wrong input size, a count
+// above its field's limit or data the host memory does not hold.
+uint32_t EncodeDriverRequest(uint32_t code, const uint8_t* input, size_t inputSize, HostMemory& host, Frame& frame);
+
+// Client side: checks a reply to that request and writes the data flowing back into host
+// memory. Returns the card's status, or kErrorInvalidData for a malformed reply.
+uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* reply, size_t size, HostMemory& host);
+
+// Card side: a driver request as decoded from its frame body.
+struct DriverRequest {
+    const RequestLayout* layout = nullptr;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> data[2];  // per pointer field: the bytes sent in, or room for those sent back
+};
+
+// Returns 0, or kErrorInvalidFunction / kErrorInvalidParameter for a body that does not
+// match the code's layout.
+uint32_t DecodeDriverRequest(uint32_t code, common::ByteReader body, DriverRequest& request);
+
+// The reply body of a served driver request: its outgoing pointer fields' data.
+std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request);
+
+} // namespace cardmodel

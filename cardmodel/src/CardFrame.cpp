@@ -1,0 +1,158 @@
+#include "cardmodel/CardFrame.h"
+
+using namespace common;
+
+namespace cardmodel {
+
+namespace {
+
+// The byte length of a pointer field's data; a wide string is measured in host memory.
+bool FieldLength(const PointerField& field, const uint8_t* input, HostMemory& host, uint32_t& bytes) {
+    if (field.length != Length::WideString)
+        return CountedLength(field, input, bytes);
+    const uint32_t address = LoadU32(input + field.offset);
+    for (uint32_t i = 0; i < field.limit; ++i) {
+        const uint8_t* c = host.At(address + 2 * i, 2);
+        if (!c)
+            return false;
+        if (LoadU16(c) == 0) {
+            bytes = 2 * (i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WideStringOk(const std::vector<uint8_t>& data, uint32_t limit) {
+    return !data.empty() && data.size() % 2 == 0 && data.size() <= 2 * limit &&
+           LoadU16(data.data() + data.size() - 2) == 0;
+}
+
+} // namespace
+
+Frame MakeFrame(uint32_t codeOrStatus, const uint8_t* body, size_t size) {
+    Frame frame;
+    frame.reserve(kFrameHeaderBytes + size);
+    PutU32(frame, static_cast<uint32_t>(kFrameHeaderBytes + size));
+    PutU32(frame, codeOrStatus);
+    PutBytes(frame, body, size);
+    return frame;
+}
+
+bool SplitFrame(const uint8_t* frame, size_t size, uint32_t& codeOrStatus, ByteReader& body) {
+    ByteReader reader(frame, size);
+    uint32_t length = 0;
+    if (!reader.U32(length) || length != size || length > kMaxFrameBytes || !reader.U32(codeOrStatus))
+        return false;
+    body = reader;
+    return true;
+}
+
+uint32_t EncodeDriverRequest(uint32_t code, const uint8_t* input, size_t inputSize, HostMemory& host, Frame& frame) {
+    const RequestLayout* layout = FindRequestLayout(code);
+    if (!layout || inputSize != layout->inputSize)
+        return kErrorInvalidParameter;
+    std::vector<uint8_t> body;
+    PutU32(body, layout->inputSize);
+    PutBytes(body, input, inputSize);
+    for (uint8_t i = 0; i < layout->pointerCount; ++i) {
+        const PointerField& field = layout->pointers[i];
+        uint32_t bytes = 0;
+        if (!FieldLength(field, input, host, bytes))
+            return kErrorInvalidParameter;
+        PutU32(body, bytes);
+        if (field.flow == Flow::In && bytes) {
+            const uint8_t* data = host.At(LoadU32(input + field.offset), bytes);
+            if (!data)
+                return kErrorInvalidParameter;
+            PutBytes(body, data, bytes);
+        }
+    }
+    if (kFrameHeaderBytes + body.size() > kMaxFrameBytes)
+        return kErrorInvalidParameter;
+    frame = MakeFrame(code, body);
+    return 0;
+}
+
+uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* reply, size_t size, HostMemory& host) {
+    const RequestLayout* layout = FindRequestLayout(code);
+    uint32_t status = 0;
+    ByteReader body(nullptr, 0);
+    if (!layout || !SplitFrame(reply, size, status, body))
+        return kErrorInvalidData;
+    if (status != 0)
+        return body.AtEnd() ? status : kErrorInvalidData;
+    // Check the whole reply before any host byte is written.
+    struct Out { uint8_t* to; const uint8_t* from; uint32_t bytes; };
+    Out outs[2] = {};
+    uint8_t outCount = 0;
+    for (uint8_t i = 0; i < layout->pointerCount; ++i) {
+        const PointerField& field = layout->pointers[i];
+        if (field.flow != Flow::Out)
+            continue;
+        uint32_t expected = 0, bytes = 0;
+        const uint8_t* from = nullptr;
+        if (!CountedLength(field, input, expected) || !body.U32(bytes) || bytes != expected || !body.Bytes(bytes, from))
+            return kErrorInvalidData;
+        uint8_t* to = bytes ? host.At(LoadU32(input + field.offset), bytes) : nullptr;
+        if (bytes && !to)
+            return kErrorInvalidData;
+        outs[outCount++] = {to, from, bytes};
+    }
+    if (!body.AtEnd())
+        return kErrorInvalidData;
+    for (uint8_t i = 0; i < outCount; ++i)
+        for (uint32_t b = 0; b < outs[i].bytes; ++b)
+            outs[i].to[b] = outs[i].from[b];
+    return 0;
+}
+
+uint32_t DecodeDriverRequest(uint32_t code, ByteReader body, DriverRequest& request) {
+    request = DriverRequest{};
+    request.layout = FindRequestLayout(code);
+    if (!request.layout)
+        return kErrorInvalidFunction;
+    const RequestLayout& layout = *request.layout;
+    uint32_t inputSize = 0;
+    const uint8_t* input = nullptr;
+    if (!body.U32(inputSize) || inputSize != layout.inputSize || !body.Bytes(inputSize, input))
+        return kErrorInvalidParameter;
+    request.input.assign(input, input + inputSize);
+    for (uint8_t i = 0; i < layout.pointerCount; ++i) {
+        const PointerField& field = layout.pointers[i];
+        uint32_t bytes = 0;
+        if (!body.U32(bytes))
+            return kErrorInvalidParameter;
+        if (field.length != Length::WideString) {
+            uint32_t expected = 0;
+            if (!CountedLength(field, input, expected) || bytes != expected)
+                return kErrorInvalidParameter;
+        } else if (bytes > 2 * field.limit) {
+            return kErrorInvalidParameter;
+        }
+        if (field.flow == Flow::In) {
+            const uint8_t* data = nullptr;
+            if (!body.Bytes(bytes, data))
+                return kErrorInvalidParameter;
+            request.data[i].assign(data, data + bytes);
+            if (field.length == Length::WideString && !WideStringOk(request.data[i], field.limit))
+                return kErrorInvalidParameter;
+        } else {
+            request.data[i].assign(bytes, 0);
+        }
+    }
+    return body.AtEnd() ? 0 : kErrorInvalidParameter;
+}
+
+std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request) {
+    std::vector<uint8_t> body;
+    for (uint8_t i = 0; i < request.layout->pointerCount; ++i) {
+        if (request.layout->pointers[i].flow != Flow::Out)
+            continue;
+        PutU32(body, static_cast<uint32_t>(request.data[i].size()));
+        PutBytes(body, request.data[i].data(), request.data[i].size());
+    }
+    return body;
+}
+
+} // namespace cardmodel

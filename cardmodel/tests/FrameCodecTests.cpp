@@ -1,0 +1,156 @@
+// Request input buffers and the pipe frames that carry them.
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "common/ByteOrder.h"
+#include "cardmodel/CardFrame.h"
+#include "cardmodel/DeviceRequests.h"
+
+using namespace common;
+using namespace cardmodel;
+
+TEST(DeviceRequests, CodesAreBuiltFromTheFunctionNumbers) {
+    struct Case { uint32_t code; uint32_t expected; };
+    const Case cases[] = {
+        {kRequestBootstrap, 0x9C40A44C},  {kRequestFirmwareLength, 0x9C40A450}, {kRequestFirmwarePiece, 0x9C40A454},
+        {kRequestFirmwareEnd, 0x9C40A458}, {kRequestReadBlock, 0x9C40A45C},      {kRequestWriteBlock, 0x9C40A460},
+        {kRequestCommand, 0x9C40A468},     {kRequestCommandAc, 0x9C40A46C},      {kRequestGetMapAddress, 0x9C40A470},
+        {kRequestSetMapAddress, 0x9C40A474}, {kRequestMainVolume, 0x9C40A478},   {kRequestAuxVolume, 0x9C40A47C},
+        {kRequestPitch, 0x9C40A484},       {kRequestFilter, 0x9C40A488},         {kRequestBankLoad, 0x9C40A48C},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.code, c.expected);
+        ASSERT_NE(FindRequestLayout(c.code), nullptr) << std::hex << c.code;
+    }
+    EXPECT_EQ(FindRequestLayout(RequestCode(0x919)), nullptr);
+    EXPECT_EQ(FindRequestLayout(RequestCode(0x920)), nullptr);
+}
+
+TEST(DeviceRequests, InputBuffersLayFieldsOutLittleEndian) {
+    struct Case { const char* name; RequestBuffer built; std::vector<uint8_t> expected; uint32_t code; };
+    const Case cases[] = {
+        {"read block", BuildReadBlock(0x0003, 0xFFF0, 0x0010, 0x11223344),
+         {3, 0, 0, 0, 0xF0, 0xFF, 0, 0, 0x10, 0, 0, 0, 0x44, 0x33, 0x22, 0x11}, kRequestReadBlock},
+        {"write block", BuildWriteBlock(1, 2, 0x8000, 0xA0B0C0D0),
+         {1, 0, 0, 0, 2, 0, 0, 0, 0, 0x80, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0}, kRequestWriteBlock},
+        {"command", BuildCommand(0x1234, 0x01020304, 0x00FF),
+         {0x34, 0x12, 0, 0, 4, 3, 2, 1, 0xFF, 0, 0, 0}, kRequestCommand},
+        {"command with extra", BuildCommandAc(0x30, 0x10, 1, 0xAB),
+         {0x30, 0, 0, 0, 0x10, 0, 0, 0, 1, 0, 0, 0, 0xAB, 0, 0, 0}, kRequestCommandAc},
+        {"map address", BuildGetMapAddress(0x00400010), {0x10, 0, 0x40, 0}, kRequestGetMapAddress},
+        {"set map address", BuildSetMapAddress(0x12345678), {0x78, 0x56, 0x34, 0x12}, kRequestSetMapAddress},
+        {"volume", BuildChannelVolume(7, 0x8001, 0xFFFF), {7, 0, 0, 0, 1, 0x80, 0, 0, 0xFF, 0xFF, 0, 0}, kRequestMainVolume},
+        {"pitch", BuildPitch(2, 0x1234), {2, 0, 0x34, 0x12}, kRequestPitch},
+        {"filter", BuildFilter(5, 0x4B, 0x0102), {5, 0, 0x4B, 0, 2, 1}, kRequestFilter},
+        {"bank load", BuildBankLoad(0x1000, 0x2000), {0, 0x10, 0, 0, 0, 0x20, 0, 0}, kRequestBankLoad},
+        {"bootstrap", BuildBootstrap(0x40, 256), {0x40, 0, 0, 0, 0, 1, 0, 0}, kRequestBootstrap},
+        {"firmware length", BuildFirmwareLength(0xFFFFFE00), {0, 0xFE, 0xFF, 0xFF}, kRequestFirmwareLength},
+        {"firmware piece", BuildFirmwarePiece(8, 0x2000), {8, 0, 0, 0, 0, 0x20, 0, 0}, kRequestFirmwarePiece},
+        {"firmware end", BuildFirmwareEnd(), {}, kRequestFirmwareEnd},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.built, c.expected) << c.name;
+        EXPECT_EQ(c.built.size(), FindRequestLayout(c.code)->inputSize) << c.name;
+    }
+}
+
+TEST(CardFrame, WriteRequestCarriesTheWordsAndDecodesBack) {
+    FakeHost host;
+    const uint32_t source = host.Add({0x11, 0x22, 0x33, 0x44});
+    const RequestBuffer input = BuildWriteBlock(1, 0x10, 2, source);
+    Frame frame;
+    ASSERT_EQ(EncodeDriverRequest(kRequestWriteBlock, input.data(), input.size(), host, frame), 0u);
+    EXPECT_EQ(LoadU32(frame.data()), frame.size());
+    EXPECT_EQ(LoadU32(frame.data() + 4), kRequestWriteBlock);
+
+    uint32_t code = 0;
+    ByteReader body(nullptr, 0);
+    ASSERT_TRUE(SplitFrame(frame.data(), frame.size(), code, body));
+    DriverRequest request;
+    ASSERT_EQ(DecodeDriverRequest(code, body, request), 0u);
+    EXPECT_EQ(request.input, input);
+    EXPECT_EQ(request.data[0], (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+    EXPECT_TRUE(EncodeDriverReplyBody(request).empty());
+}
+
+TEST(CardFrame, ReadReplyFillsTheHostBufferOnlyWhenWellFormed) {
+    FakeHost host;
+    const uint32_t destination = host.Add(std::vector<uint8_t>(4, 0xEE));
+    const RequestBuffer input = BuildReadBlock(0, 0, 2, destination);
+    Frame frame;
+    ASSERT_EQ(EncodeDriverRequest(kRequestReadBlock, input.data(), input.size(), host, frame), 0u);
+    EXPECT_EQ(frame.size(), kFrameHeaderBytes + 4 + 16 + 4u);  // no data travels towards the card
+
+    std::vector<uint8_t> body;
+    PutU32(body, 4);
+    for (uint8_t b : {1, 2, 3, 4})
+        body.push_back(b);
+    const Frame good = MakeFrame(0, body);
+
+    struct Case { const char* name; Frame reply; uint32_t status; };
+    Frame shortLength = good;
+    StoreU32(shortLength.data() + 8, 2);
+    Frame trailing = good;
+    trailing.push_back(0);
+    StoreU32(trailing.data(), static_cast<uint32_t>(trailing.size()));
+    Frame badFrameLength = good;
+    StoreU32(badFrameLength.data(), 99);
+    const Case bad[] = {
+        {"declared length differs", shortLength, kErrorInvalidData},
+        {"trailing byte", trailing, kErrorInvalidData},
+        {"frame length wrong", badFrameLength, kErrorInvalidData},
+        {"truncated", Frame(good.begin(), good.begin() + 6), kErrorInvalidData},
+        {"card status passes through", MakeFrame(kErrorGenFailure, nullptr, 0), kErrorGenFailure},
+    };
+    for (const Case& c : bad) {
+        EXPECT_EQ(DecodeDriverReply(kRequestReadBlock, input.data(), c.reply.data(), c.reply.size(), host), c.status)
+            << c.name;
+        EXPECT_EQ(host.Region(destination), std::vector<uint8_t>(4, 0xEE)) << c.name;
+    }
+    EXPECT_EQ(DecodeDriverReply(kRequestReadBlock, input.data(), good.data(), good.size(), host), 0u);
+    EXPECT_EQ(host.Region(destination), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST(CardFrame, ClientRefusesWhatItCannotCarry) {
+    FakeHost host;
+    const uint32_t words = host.Add(std::vector<uint8_t>(8));
+    const uint32_t unterminated = host.Add(std::vector<uint8_t>(2 * kBankPathChars, 'a'));
+    const uint32_t result = host.Add(std::vector<uint8_t>(2));
+    RequestBuffer overCount = BuildWriteBlock(0, 0, 0, words);
+    StoreU32(overCount.data() + 8, kMaxBlockWords + 1);
+    struct Case { const char* name; uint32_t code; RequestBuffer input; };
+    const Case cases[] = {
+        {"unknown code", RequestCode(0x919), {}},
+        {"input size", kRequestWriteBlock, BuildPitch(0, 0)},
+        {"count above a block", kRequestWriteBlock, overCount},
+        {"data beyond the host buffer", kRequestWriteBlock, BuildWriteBlock(0, 0, 5, words)},
+        {"no host buffer", kRequestCommand, BuildCommand(1, 0, 1)},
+        {"path without its NUL in 260 characters", kRequestBankLoad, BuildBankLoad(unterminated, result)},
+    };
+    for (const Case& c : cases) {
+        Frame frame;
+        EXPECT_EQ(EncodeDriverRequest(c.code, c.input.data(), c.input.size(), host, frame), kErrorInvalidParameter)
+            << c.name;
+    }
+}
+
+TEST(CardFrame, BankPathTravelsWithItsTerminator) {
+    FakeHost host;
+    const uint32_t path = host.Add({'A', 0, ':', 0, 0, 0, 'x', 0});
+    const uint32_t result = host.Add({0xAA, 0xBB});
+    const RequestBuffer input = BuildBankLoad(path, result);
+    Frame frame;
+    ASSERT_EQ(EncodeDriverRequest(kRequestBankLoad, input.data(), input.size(), host, frame), 0u);
+    uint32_t code = 0;
+    ByteReader body(nullptr, 0);
+    ASSERT_TRUE(SplitFrame(frame.data(), frame.size(), code, body));
+    DriverRequest request;
+    ASSERT_EQ(DecodeDriverRequest(code, body, request), 0u);
+    EXPECT_EQ(request.data[0], (std::vector<uint8_t>{'A', 0, ':', 0, 0, 0}));
+    ASSERT_EQ(request.data[1].size(), 2u);
+
+    StoreU16(request.data[1].data(), 0x0102);
+    const Frame reply = MakeFrame(0, EncodeDriverReplyBody(request));
+    EXPECT_EQ(DecodeDriverReply(kRequestBankLoad, input.data(), reply.data(), reply.size(), host), 0u);
+    EXPECT_EQ(host.Region(result), (std::vector<uint8_t>{2, 1}));
+}

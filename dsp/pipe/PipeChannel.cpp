@@ -1,0 +1,131 @@
+#include "PipeChannel.h"
+
+using namespace common;
+
+using namespace cardmodel;
+
+namespace pendrel {
+
+namespace {
+
+constexpr int kOpenTries = 20;
+constexpr DWORD kBusyWaitMs = 500;
+
+bool WriteAll(HANDLE pipe, const uint8_t* data, size_t size) {
+    while (size) {
+        DWORD done = 0;
+        if (!WriteFile(pipe, data, static_cast<DWORD>(size), &done, nullptr))
+            return false;
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+bool ReadAll(HANDLE pipe, uint8_t* data, size_t size) {
+    while (size) {
+        DWORD done = 0;
+        if (!ReadFile(pipe, data, static_cast<DWORD>(size), &done, nullptr))
+            return false;
+        if (done == 0) {
+            SetLastError(ERROR_BROKEN_PIPE);
+            return false;
+        }
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string CardPipeName() {
+    char name[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA(kCardPipeVariable, name, sizeof(name));
+    return n > 0 && n < sizeof(name) ? std::string(name, n) : std::string(kDefaultCardPipe);
+}
+
+bool CPipeChannel::Open(const char* name) {
+    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+        pipe_.Attach(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (pipe_.IsValid())
+            return true;
+        if (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeA(name, kBusyWaitMs))
+            return false;
+    }
+    return false;
+}
+
+uint32_t CPipeChannel::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
+    Frame answer;
+    if (!Transact(MakeFrame(code, body), answer)) {
+        const DWORD error = GetLastError();
+        return error ? error : kErrorGenFailure;
+    }
+    uint32_t status = 0;
+    ByteReader rest(nullptr, 0);
+    if (!SplitFrame(answer.data(), answer.size(), status, rest))
+        return kErrorInvalidData;
+    if (reply) {
+        const uint8_t* p = nullptr;
+        const size_t left = rest.Remaining();
+        rest.Bytes(left, p);
+        reply->assign(p, p + left);
+    }
+    return status;
+}
+
+bool CPipeChannel::Send(const Frame& request) {
+    return WriteAll(pipe_.Get(), request.data(), request.size());
+}
+
+bool CPipeChannel::Receive(Frame& reply) {
+    reply.resize(kFrameHeaderBytes);
+    if (!ReadAll(pipe_.Get(), reply.data(), kFrameHeaderBytes))
+        return false;
+    const uint32_t length = LoadU32(reply.data());
+    if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    reply.resize(length);
+    return ReadAll(pipe_.Get(), reply.data() + kFrameHeaderBytes, length - kFrameHeaderBytes);
+}
+
+bool CPipeChannel::Waiting(size_t& bytes) const {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe_.Get(), nullptr, 0, nullptr, &available, nullptr))
+        return false;
+    bytes = available;
+    return true;
+}
+
+bool CPipeChannel::Transact(const Frame& request, Frame& reply) {
+    if (!Send(request))
+        return false;
+    // Take whatever has arrived in one read; most replies come whole.
+    reply.resize(kMaxFrameBytes);
+    size_t have = 0;
+    uint32_t length = 0;
+    while (have < 4 || have < length) {
+        DWORD done = 0;
+        if (!ReadFile(pipe_.Get(), reply.data() + have, static_cast<DWORD>(reply.size() - have), &done, nullptr))
+            return false;
+        if (done == 0) {
+            SetLastError(ERROR_BROKEN_PIPE);
+            return false;
+        }
+        have += done;
+        if (have >= 4 && length == 0) {
+            length = common::LoadU32(reply.data());
+            if (length < kFrameHeaderBytes || length > kMaxFrameBytes || have > length) {
+                SetLastError(ERROR_INVALID_DATA);
+                return false;
+            }
+        }
+    }
+    reply.resize(length);
+    return true;
+}
+
+} // namespace pendrel

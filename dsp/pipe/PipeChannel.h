@@ -1,0 +1,49 @@
+// The client end of the virtual card's named pipe: one request frame out, one reply
+// frame back, synchronously.
+#pragma once
+
+#include <windows.h>
+
+#include <fw/Handles.h>
+
+#include <string>
+
+#include "cardmodel/CardFrame.h"
+
+namespace pendrel {
+
+constexpr const char* kDefaultCardPipe = "\\\\.\\pipe\\zezar_ud";
+constexpr const char* kCardPipeVariable = "QUADREL_CARD_PIPE";
+
+// The virtual card's pipe: QUADREL_CARD_PIPE when set, else kDefaultCardPipe.
+std::string CardPipeName();
+
+class CPipeChannel {
+public:
+    // Opens the pipe, waiting a little while every instance is busy. False with the
+    // system's last error when there is no card on that name.
+    bool Open(const char* name);
+    bool IsOpen() const { return pipe_.IsValid(); }
+    bool Close() { return pipe_.Close(); }
+
+    // Writes the request and reads the whole reply frame. False, with the last error set,
+    // when the pipe breaks or the reply's length field is out of bounds. Only for a
+    // channel with no replies outstanding.
+    bool Transact(const cardmodel::Frame& request, cardmodel::Frame& reply);
+
+    // One card request: its code and body out, the card's status back (or the system
+    // error of a broken pipe, kErrorInvalidData for a malformed reply), with the reply's
+    // body in `reply` when one is given.
+    uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);
+
+    // For requests sent ahead of their replies: Send writes one request, Receive reads
+    // exactly one reply frame, Waiting tells how many reply bytes have arrived.
+    bool Send(const cardmodel::Frame& request);
+    bool Receive(cardmodel::Frame& reply);
+    bool Waiting(size_t& bytes) const;
+
+private:
+    fw::CFileHandle pipe_;
+};
+
+} // namespace pendrel
