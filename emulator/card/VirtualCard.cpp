@@ -99,6 +99,9 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallCardDevices(devices_, [this](uint32_t code, bool journaled, DeviceHandler handler) {
         connectionHandlers_[code] = {std::move(handler), journaled};
     });
+    synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
+        frameHandlers_[code] = std::move(handler);
+    });
     devices_.SetMidiSink([this](const MidiJournalEntry& e) {
         if (e.kind == MidiEntryKind::Reset)
             synth_.Reset();
@@ -110,6 +113,7 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
 void VirtualCard::RenderAudio(size_t frames, int16_t* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     synth_.Render(state_.memory, state_.mapAddress, state_.sampleSources, frames, out);
+    capture_.Feed(out, frames);
 }
 
 void VirtualCard::InstallDriverRequests() {

@@ -17,6 +17,7 @@
 #include "card/CardMemory.h"
 #include "cardmodel/CardFrame.h"
 #include "synth/Synth.h"
+#include "synth/SynthRequests.h"
 
 namespace card {
 
@@ -91,8 +92,8 @@ public:
     CardDevices& Devices() { return devices_; }
 
     // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
-    // `frames` stereo frames of the card's output from card memory; `Synth()` takes
-    // scheduled events (a played file).
+    // `frames` stereo frames of the card's output from card memory (a capture asked for
+    // over the pipe keeps them too); `Synth()` takes scheduled events (a played file).
     void RenderAudio(size_t frames, int16_t* out);
     synth::Synth& Synth() { return synth_; }
 
@@ -149,6 +150,7 @@ private:
     bool stopRequested_ = false;
     CardDevices devices_;
     synth::Synth synth_;
+    synth::Capture capture_;
 };
 
 } // namespace card
