@@ -23,26 +23,6 @@ void SetPageNote(HWND page) { SetDlgItemTextA(page, IDC_STATIC_PAGE_NOTE, Text(I
 
 } // namespace
 
-CMemoryExplorer::CMemoryExplorer() : CPropertyPage(IDD_MEMORY_EXPLORER) {}
-
-bool CMemoryExplorer::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-    switch (message) {
-    case UM_DSPCALL:
-        dspCalls_.push_back(static_cast<int>(wParam));
-        result = 0;
-        return true;
-    case UM_MEMORYCHANGED:
-        ++memoryChanges_;
-        result = 0;
-        return true;
-    case WM_SHOWWINDOW:
-        SetPageNote(hwnd_);
-        return false;
-    default:
-        return false;
-    }
-}
-
 CCompileBanksPanel::CCompileBanksPanel() : CPropertyPage(IDD_BANK_COMPILER) {}
 
 bool CCompileBanksPanel::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -60,7 +40,7 @@ bool CCompileBanksPanel::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT
 }
 
 CMainPanel::CMainPanel(CDspLibrary& dsp, const std::string& caption)
-    : CPropertySheet(caption, nullptr, kDownloaderPage), dsp_(dsp), downloader_(dsp) {
+    : CPropertySheet(caption, nullptr, kDownloaderPage), dsp_(dsp), downloader_(dsp), explorer_(dsp) {
     downloader_.SetTitle(Text(IDS_DOWNLOADER_TITLE));
     explorer_.SetTitle(Text(IDS_EXPLORER_TITLE));
     compiler_.SetTitle(Text(IDS_COMPILER_TITLE));

@@ -12,25 +12,10 @@
 #include <fw/PropertySheet.h>
 
 #include "DspLibrary.h"
+#include "MemoryExplorer.h"
 #include "MemoryManager.h"
 
 namespace tessaly {
-
-// The Memory Explorer page; its MIDI panel and memory view come later.
-class CMemoryExplorer : public fw::CPropertyPage {
-public:
-    CMemoryExplorer();
-    // The wParam of every UM_DSPCALL received so far, in order; UM_MEMORYCHANGED count.
-    const std::vector<int>& DspCalls() const { return dspCalls_; }
-    int MemoryChanges() const { return memoryChanges_; }
-
-protected:
-    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
-private:
-    std::vector<int> dspCalls_;
-    int memoryChanges_ = 0;
-};
 
 // The Bank Compiler page; its editor comes later.
 class CCompileBanksPanel : public fw::CPropertyPage {

@@ -9,6 +9,7 @@
 #include "LoadDialogs.h"
 #include "Lumora.h"
 #include "Messages.h"
+#include "StartupBanksDialog.h"
 #include "Texts.h"
 #include "tessaly_res.h"
 
@@ -44,7 +45,8 @@ BOOL CPriorityDialog::OnInitDialog() {
     SetDlgItemText(IDCANCEL, Text(IDS_PRIORITY_CLOSE).c_str());
     for (int i = 0; i <= 127; ++i)
         SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
-    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, preset_ >= 0 && preset_ <= 127 ? preset_ : 0);
+    // A preset outside 0 to 127 ("Auto" of the start-up banks) preselects nothing.
+    SendDlgItemMessage(IDC_COMBO_PRIORITY, CB_SETCURSEL, static_cast<WPARAM>(preset_ >= 0 && preset_ <= 127 ? preset_ : -1));
     return TRUE;
 }
 
@@ -178,7 +180,7 @@ void CMemoryManager::RemoveTemporaryRmiBank() {
 
 void CMemoryManager::OnLoad() {
     fw::CFileDialog dialog(true, "94b", lastFile_.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                           "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||",
+                           "Sound Bank Files (*.94b,*.dls,*.sf2)|*.94b;*.dls;*.sf2|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||",
                            hwnd_);
     if (dialog.DoModal() != IDOK)
         return;
@@ -345,7 +347,10 @@ void CMemoryManager::OnDropFiles(HDROP drop) {
         char path[MAX_PATH] = {};
         if (!DragQueryFileA(drop, i, path, sizeof(path)))
             continue;
-        if (Lower(path).find("94b") != std::string::npos)
+        // A dropped collection takes the DLS road, as it does from Load.
+        if (RoadOf(path) == ELoadRoad::Dls)
+            LoadDls(Lower(path), Lower(path));
+        else if (Lower(path).find("94b") != std::string::npos)
             LoadBankFile(path);
         else
             ShowMessage(TextWith(IDS_ERROR_NOT_BANK, path));
@@ -379,9 +384,12 @@ bool CMemoryManager::OnCommand(UINT id, UINT, HWND) {
         EmptyMemory();
         Refresh();
         return true;
-    case ID_STARTUP_CONFIGURE:
+    case ID_STARTUP_CONFIGURE: {
+        CStartupBanksDialog dialog;
+        dialog.DoModal(hwnd_);
         Refresh();
         return true;
+    }
     case ID_STARTUP_LOAD:
         LoadStartupConfiguration();
         return true;

@@ -1,5 +1,7 @@
 #include "Texts.h"
 
+#include <fw/MenuStrip.h>
+
 #include "Lumora.h"
 #include "core/BankSlots.h"
 
@@ -35,6 +37,11 @@ SettingReader RegistryReader() {
     return [](const char* section, const char* name, const char* defaultValue) {
         return ReadSetting(section, name, defaultValue);
     };
+}
+
+HMENU LoadProgramMenu(UINT id) {
+    HMENU menu = fw::LoadMenuInLanguage(GetModuleHandleA(nullptr), id, GetCurrentLangId());
+    return menu ? menu : fw::LoadMenuInLanguage(GetModuleHandleA(nullptr), id, LANG_ID_ENGLISH_US);
 }
 
 std::string DefaultBankFile() {

@@ -26,6 +26,10 @@ void WriteSetting(const char* section, const char* name, const std::string& valu
 // A reader over the program's settings for the portable rules.
 SettingReader RegistryReader();
 
+// Menu resource `id` of the program in the current language, else in US English; null
+// when there is neither. The caller owns the menu.
+HMENU LoadProgramMenu(UINT id);
+
 // The card's default bank file: "Sound" under the media resources key.
 std::string DefaultBankFile();
 

@@ -56,7 +56,7 @@ ELoadRoad RoadOf(const std::string& path) {
     const std::string ext = lower.substr(dot + 1);
     if (ext == "94b")
         return ELoadRoad::CompiledBank;
-    if (ext == "dls")
+    if (ext == "dls" || ext == "sf2")
         return ELoadRoad::Dls;
     if (ext == "rmi")
         return ELoadRoad::Rmi;

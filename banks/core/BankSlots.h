@@ -50,7 +50,8 @@ struct SRoute {
 };
 SRoute RouteBankFile(const std::string& path);
 
-// The road a chosen file takes on the Bank Downloader page, by its lower-cased extension.
+// The road a chosen file takes on the Bank Downloader page, by its lower-cased extension;
+// a SoundFont (".sf2") takes the DLS road, which the toolkit converts alike.
 enum class ELoadRoad { None, CompiledBank, Dls, Rmi };
 ELoadRoad RoadOf(const std::string& path);
 

@@ -46,6 +46,13 @@ SStartupBanks ReadStartupBanks(const SettingReader& reader) {
     return banks;
 }
 
+void WriteStartupBanks(const SettingWriter& writer, const SStartupBanks& banks) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        writer(kStartupSection, StartupNameKey(slot).c_str(), banks.name[slot]);
+        writer(kStartupSection, StartupPriorityKey(slot).c_str(), std::to_string(banks.priority[slot]));
+    }
+}
+
 bool NoStartupBankConfigured(const SStartupBanks& banks) {
     if (banks.name[0] != kStartupReserved)
         return false;

@@ -81,6 +81,10 @@ struct SStartupBanks {
     int priority[kSlotCount] = {};
 };
 SStartupBanks ReadStartupBanks(const SettingReader& reader);
+// (section, name, value): stores one value.
+using SettingWriter = std::function<void(const char* section, const char* name, const std::string& value)>;
+// Each slot's name and its priority as a decimal number ("Auto" is 65535).
+void WriteStartupBanks(const SettingWriter& writer, const SStartupBanks& banks);
 // No start-up bank: slot 0 "Reserved" and slots 1 to 7 "None".
 bool NoStartupBankConfigured(const SStartupBanks& banks);
 

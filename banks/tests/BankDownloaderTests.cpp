@@ -22,98 +22,16 @@
 #include "Messages.h"
 #include "Texts.h"
 #include "tessaly_res.h"
+#include "PanelFixture.h"
 #include "TestCard.h"
 
 namespace {
 
-using tessaly_test::Suffix;
+using namespace tessaly_test;
 
-// The card, with this test program's texts in US English for the whole run.
-struct Environment : tessaly_test::CTestCard {
-    Environment() : CTestCard("quadrel-tessaly-tests-") {}
-    void SetUp() override {
-        CTestCard::SetUp();
-        SetHInstance(GetModuleHandleA(nullptr));
-        InitAppLanguageFrom(0x409);
-    }
-};
-Environment* const g_environment = new Environment;
-const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
-
-card::VirtualCard& Card() { return g_environment->Card(); }
-
-std::string TempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof(folder), folder);
-    return folder;
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The texts of every message box shown since the script was set.
-std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (UINT i = 0; i < GetShownDialogCount(); ++i) {
-        LUMORA_SHOWN_DIALOG shown = {};
-        if (!GetShownDialog(i, &shown) || shown.dialog != 4098)
-            continue;
-        for (UINT c = 0; c < shown.controlCount; ++c)
-            if (shown.controls[c].id == 106)
-                texts.push_back(shown.controls[c].text);
-    }
-    return texts;
-}
-
-// A fresh script: every box is closed at once and recorded from now on.
-void ResetBoxes() {
-    const UINT none = 0;
-    ScriptDialogAnswers(&none, 0);
-}
-
-class BankManager : public ::testing::Test {
+class BankManager : public CPanelTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::string("SOFTWARE\\Quadrel Tests\\Tessaly\\") + info->name() + "-" + Suffix();
-        SetRegRootLocation(root_.c_str());
-        productKey_ = root_ + "-product";
-        SetProductKeyForTests(productKey_.c_str());
-        WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey_.c_str());
-        Card().Reset();
-        ResetBoxes();
-    }
-    void TearDown() override {
-        ClosePanel();
-        ScriptDialogAnswers(nullptr, 0);
-        SetProductKeyForTests(nullptr);
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey_.c_str());
-    }
-    void OpenPanel() {
-        ASSERT_TRUE(dsp_.Load("Pendrel.dll", tessaly::RegistryReader()));
-        panel_ = std::make_unique<tessaly::CMainPanel>(dsp_, "Tessaly test " + Suffix());
-        ASSERT_TRUE(panel_->Create());
-        ASSERT_TRUE(panel_->Downloader().IsWindow());
-    }
-    // Closes the window first, as the user does, so the pages' closing handlers run
-    // (the sheet's destructor alone runs none).
-    void ClosePanel() {
-        if (panel_ && panel_->IsWindow())
-            DestroyWindow(panel_->GetSafeHwnd());
-        panel_.reset();
-    }
     fw::CListView Slots() { return fw::CListView(panel_->Downloader().GetDlgItem(IDC_LIST_BANKS)); }
-    std::string root_, productKey_;
-    tessaly::CDspLibrary dsp_;
-    std::unique_ptr<tessaly::CMainPanel> panel_;
 };
 
 TEST_F(BankManager, RefusedLoadEndsDialog188WithOkAndASlotAbove7) {
@@ -142,6 +60,8 @@ TEST_F(BankManager, GuardedLoadNotifiesTheExplorerUnlessSwitchedOff) {
         panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
         panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
         ASSERT_TRUE(panel_->Explorer().IsWindow());
+        // The memory view's own guarded reads of the page changes come first.
+        PumpMessages();
         const size_t before = panel_->Explorer().DspCalls().size();
         panel_->Downloader().LoadBankFile("c:\\nothing-" + Suffix() + ".94b");
         const auto& calls = panel_->Explorer().DspCalls();
@@ -205,47 +125,6 @@ TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
     EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -");
 }
 
-// Answers dialog 187 from inside its modal loop: picks an entry of its drop-down as a
-// user would, and notes what the dialog offered.
-struct PriorityAnswer {
-    int choose = 0;
-    int entries = -1;
-    int preset = -1;
-    bool seen = false;
-};
-PriorityAnswer g_priority;
-
-BOOL CALLBACK AnswerPriorityDialog(HWND window, LPARAM) {
-    char caption[64] = {};
-    GetWindowTextA(window, caption, sizeof(caption));
-    if (std::string(caption) != "Change Priority")
-        return TRUE;
-    const HWND combo = GetDlgItem(window, IDC_COMBO_PRIORITY);
-    g_priority.seen = true;
-    g_priority.entries = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    g_priority.preset = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(g_priority.choose), 0);
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMBO_PRIORITY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    return FALSE;
-}
-
-void CALLBACK OnPriorityTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), AnswerPriorityDialog, 0);
-    if (g_priority.seen)
-        KillTimer(nullptr, timer);
-}
-
-// Runs dialog 187 through the page for `row`, picking `choose`.
-PriorityAnswer ChangePriority(tessaly::CMemoryManager& page, int row, int choose) {
-    g_priority = PriorityAnswer();
-    g_priority.choose = choose;
-    fw::CListView(page.GetDlgItem(IDC_LIST_BANKS)).SelectItem(row);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnPriorityTimer);
-    page.SendMessage(WM_COMMAND, ID_BANK_PRIORITY, 0);
-    KillTimer(nullptr, timer);
-    return g_priority;
-}
-
 bool IsGreyed(tessaly::CMemoryManager& page, UINT item) {
     return (GetMenuState(GetSubMenu(page.MenuBar().GetMenu(), 0), item, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
@@ -267,7 +146,8 @@ TEST_F(BankManager, LoadsRemovesReprioritisesAndEmptiesTheCard) {
     ASSERT_EQ(files.Requests().size(), 2u);
     EXPECT_EQ(files.Requests()[0].defaultExt, "94b");
     EXPECT_EQ(files.Requests()[0].filter,
-              "Sound Bank Files (*.94b,*.dls)|*.94b;*.dls|Bank in RMI Files (*.rmi)|*.rmi|All Files (*.*)|*.*||");
+              "Sound Bank Files (*.94b,*.dls,*.sf2)|*.94b;*.dls;*.sf2|Bank in RMI Files (*.rmi)|*.rmi|All Files "
+              "(*.*)|*.*||");
     // The second dialog is preset with the first file, lower-cased.
     EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(first.Path())), std::string::npos);
     EXPECT_TRUE(BoxTexts().empty());
@@ -387,10 +267,6 @@ TEST_F(BankManager, RmiDialogSplitsIntoTheCallersFiles) {
 #error QUADREL_DLS_FIXTURE names the real collection
 #endif
 
-// The shared message box's first and second buttons: Yes and No of a Yes/No box.
-constexpr UINT kYesButton = 108;
-constexpr UINT kNoButton = 105;
-
 // A folder of its own for a job: the toolkit writes its report beside the input.
 class JobFolder {
 public:
@@ -417,10 +293,6 @@ std::set<std::string> TemporaryBanks() {
             names.insert(name);
     }
     return names;
-}
-
-void AnswerMessageBoxes(const std::vector<UINT>& answers) {
-    ScriptDialogAnswers(answers.data(), static_cast<UINT>(answers.size()));
 }
 
 TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
@@ -511,6 +383,34 @@ TEST_F(BankManager, CancelledExtractionLoadsNothing) {
     }
 }
 
+// A SoundFont takes the DLS road from Load and when dropped: the toolkit converts it, the
+// bank is loaded and the save question asked.
+TEST_F(BankManager, SoundFontsTakeTheDlsRoadFromLoadAndWhenDropped) {
+    OpenPanel();
+    const JobFolder folder("sf2-road");
+    const std::string sf2 = folder.File("gs.sf2");
+    std::filesystem::copy_file(QUADREL_SF2_FIXTURE, sf2);
+    const std::set<std::string> before = TemporaryBanks();
+    fw::CFileDialogScript files;
+    files.Choose(sf2);
+    AnswerMessageBoxes({kNoButton, kNoButton});
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(0, 1), "127");
+
+    std::string list = sf2 + '\0' + '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    ResetBoxes();
+    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(1, 1), "127");
+    EXPECT_EQ(TemporaryBanks(), before);
+}
+
 TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
     OpenPanel();
     const JobFolder folder("rmi-dls");
@@ -544,6 +444,8 @@ TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
 } // namespace
 
 namespace {
+
+using namespace tessaly_test;
 
 // The card's default bank: the "Sound" value of a media resources key of this test's
 // own, named through the settings.

@@ -72,6 +72,7 @@ TEST(Routing, BySubstringOfTheLowerCasedPath) {
 TEST(Routing, LoadRoadByExtension) {
     EXPECT_EQ(tessaly::RoadOf("c:\\a\\GM.94B"), tessaly::ELoadRoad::CompiledBank);
     EXPECT_EQ(tessaly::RoadOf("c:\\a\\gm.DLS"), tessaly::ELoadRoad::Dls);
+    EXPECT_EQ(tessaly::RoadOf("c:\\a\\gs.Sf2"), tessaly::ELoadRoad::Dls);
     EXPECT_EQ(tessaly::RoadOf("song.rmi"), tessaly::ELoadRoad::Rmi);
     EXPECT_EQ(tessaly::RoadOf("c:\\a.94b\\noext"), tessaly::ELoadRoad::None);
     EXPECT_EQ(tessaly::RoadOf("c:\\a\\x.wav"), tessaly::ELoadRoad::None);

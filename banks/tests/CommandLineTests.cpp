@@ -94,6 +94,31 @@ TEST(Settings, StartupBanksAndTheEmptyConfiguration) {
     EXPECT_EQ(banks.priority[2], 0);
 }
 
+TEST(Settings, StartupBanksWrittenReadBackWithAutoAs65535) {
+    tessaly::SStartupBanks banks;
+    for (int slot = 0; slot < 8; ++slot)
+        banks.name[slot] = "None";
+    banks.name[0] = "Reserved";
+    banks.name[1] = "c:\\a.94b";
+    banks.priority[1] = 0xFFFF;
+    banks.priority[2] = 12;
+    Values stored;
+    tessaly::WriteStartupBanks(
+        [&](const char* section, const char* name, const std::string& value) {
+            stored[std::string(section) + "/" + name] = value;
+        },
+        banks);
+    EXPECT_EQ(stored.size(), 16u);
+    EXPECT_EQ(stored["Startup Banks/Name Startup Bank Nb 1"], "c:\\a.94b");
+    EXPECT_EQ(stored["Startup Banks/Priority Startup Bank Nb 1"], "65535");
+    EXPECT_EQ(stored["Startup Banks/Name Startup Bank Nb 7"], "None");
+    const tessaly::SStartupBanks read = tessaly::ReadStartupBanks(ReaderOf(stored));
+    for (int slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(read.name[slot], banks.name[slot]) << slot;
+        EXPECT_EQ(read.priority[slot], banks.priority[slot]) << slot;
+    }
+}
+
 TEST(Settings, DefaultsOfTheTable) {
     const Values none;
     EXPECT_EQ(tessaly::Read(ReaderOf(none), tessaly::setting::kLast94kBank), "bank4m.94b");

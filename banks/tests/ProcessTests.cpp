@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <fw/FileDialogScript.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "DspLibrary.h"
 #include "Lumora.h"
 #include "ProgramTests.h"
+#include "StartupBanksDialog.h"
+#include "tessaly_res.h"
 #include "core/Settings.h"
 #include "TestCard.h"
 
@@ -210,6 +214,31 @@ TEST_F(TessalyProcess, BootUpLoadsTheStartupBanksInSlotOrderAndCloses) {
         EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0) << c.slot0;
         EXPECT_EQ(CardSlots(), c.expected) << c.slot0;
     }
+}
+
+TEST_F(TessalyProcess, BankAddedInTheStartupDialogIsLoadedAtBootUpWithItsOwnPriority) {
+    const fixture::TempBankFile bank("auto-" + Suffix() + ".94b", fixture::SmallBank("AUTOBANK", 9));
+    const fixture::TempBankFile fixed("fixed-" + Suffix() + ".94b", fixture::SmallBank("FIXEDBNK", 9, {{1, 0}}));
+    ASSERT_TRUE(bank.Written() && fixed.Written());
+    StartupBank(0, fixed.Path(), 40);
+    // The dialog, in this process, on the program's own settings.
+    SetRegRootLocation(tessaly::kSettingsRoot);
+    {
+        fw::CFileDialogScript files;
+        files.Choose(bank.Path());
+        tessaly::CStartupBanksDialog dialog;
+        ASSERT_TRUE(dialog.Create());
+        dialog.SendMessage(WM_COMMAND, ID_STARTUP_ADD, 0);
+        dialog.SendMessage(WM_COMMAND, ID_STARTUP_CLOSE_ONCE, 0);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    char stored[64] = {};
+    DWORD size = sizeof(stored);
+    GetRegPrivateProfileString(tessaly::kStartupSection, "Priority Startup Bank Nb 1", "", stored, &size,
+                               tessaly::kSettingsRoot);
+    EXPECT_STREQ(stored, "65535");
+    EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
+    EXPECT_EQ(CardSlots(), Slots({{"FIXEDBNK", 40}, {"AUTOBANK", 9}}));
 }
 
 TEST_F(TessalyProcess, BootUpWithOnlyTheReservedSlotEndsWithoutTouchingTheCard) {

@@ -157,11 +157,21 @@ bool CMenuStripLabel::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& r
     }
 }
 
-bool CMenuStrip::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
+HMENU LoadMenuInLanguage(HINSTANCE module, UINT id, LANGID language) {
     HRSRC found = FindResourceExA(module, reinterpret_cast<LPCSTR>(RT_MENU), MAKEINTRESOURCEA(id), language);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* menuTemplate = loaded ? LockResource(loaded) : nullptr;
-    HMENU menu = menuTemplate ? LoadMenuIndirectA(menuTemplate) : nullptr;
+    return menuTemplate ? LoadMenuIndirectA(menuTemplate) : nullptr;
+}
+
+void ShowPopupAtCursor(HMENU popup, HWND owner) {
+    POINT point;
+    if (popup && GetCursorPos(&point))
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, owner, nullptr);
+}
+
+bool CMenuStrip::LoadMenu(HINSTANCE module, UINT id, LANGID language) {
+    HMENU menu = LoadMenuInLanguage(module, id, language);
     menu_.Attach(menu);
     return menu != nullptr;
 }

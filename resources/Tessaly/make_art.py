@@ -112,6 +112,52 @@ def draw_startup(s):
     return px
 
 
+def draw_startup_none(s):
+    """An empty start-up slot: a dotted outline."""
+    px = blank(s)
+    u = s / 32
+    for x in range(int(6 * u), int(26 * u), max(2, int(3 * u))):
+        rect(px, x, int(10 * u), x + max(1, int(u)), int(10 * u) + max(1, int(u)), GREY)
+        rect(px, x, int(22 * u), x + max(1, int(u)), int(22 * u) + max(1, int(u)), GREY)
+    for y in range(int(10 * u), int(23 * u), max(2, int(3 * u))):
+        rect(px, int(6 * u), y, int(6 * u) + max(1, int(u)), y + max(1, int(u)), GREY)
+        rect(px, int(25 * u), y, int(25 * u) + max(1, int(u)), y + max(1, int(u)), GREY)
+    return px
+
+
+def keyboard(px, s, white, black):
+    """Piano keys: five white keys with three black ones, drawn on whole pixels."""
+    k = 3 if s < 32 else 5
+    x0 = (s - 5 * k - 1) // 2
+    top, bottom = s // 4, s - s // 4
+    rect(px, x0, top, x0 + 5 * k + 1, bottom + 1, black)
+    for i in range(5):
+        rect(px, x0 + 1 + i * k, top + 1, x0 + (i + 1) * k, bottom, white)
+    width = 2 if s < 32 else 3
+    for i in (1, 2, 4):
+        x = x0 + i * k - (width - 1) // 2
+        rect(px, x, top + 1, x + width, top + 1 + (bottom - top) * 3 // 5, black)
+
+
+def drum(px, s, skin, shell):
+    """A drum seen from the side with two sticks."""
+    u = s / 32
+    rect(px, int(5 * u), int(14 * u), int(27 * u), int(26 * u), shell)
+    rect(px, int(5 * u), int(11 * u), int(27 * u), int(15 * u), skin)
+    for i in range(int(8 * u)):
+        rect(px, int(8 * u) + i, int(3 * u) + i, int(10 * u) + i, int(5 * u) + i, CHIP)
+        rect(px, int(23 * u) - i, int(3 * u) + i, int(25 * u) - i, int(5 * u) + i, CHIP)
+
+
+def drawn(part, *colours):
+    """A drawing of one part on a blank icon."""
+    def draw(s):
+        px = blank(s)
+        part(px, s, *colours)
+        return px
+    return draw
+
+
 def icon_image(px):
     s = len(px)
     xor = b""
@@ -165,5 +211,10 @@ if __name__ == "__main__":
     write_icon("compiler.ico", draw_compiler)
     write_icon("freeslot.ico", draw_free)
     write_icon("startup.ico", draw_startup)
+    write_icon("startupnone.ico", draw_startup_none)
+    write_icon("instrument.ico", drawn(keyboard, WHITE, CHIP))
+    write_icon("backupinstrument.ico", drawn(keyboard, (215, 215, 215), GREY))
+    write_icon("drumset.ico", drawn(drum, WHITE, RED))
+    write_icon("backupdrumset.ico", drawn(drum, (215, 215, 215), GREY))
     write_avi(os.path.join(HERE, "download.avi"), 64, 40, download_frames(64, 40, 12), 10,
               [(212, 208, 200), BOARD, GOLD, BLUE, CHIP])

@@ -12,6 +12,7 @@
 #include "compiler/WaveMapper.h"
 #include "compiler/WorkFiles.h"
 #include "format/Bank94k.h"
+#include "format/FilePlace.h"
 #include "format/InstrumentList.h"
 #include "format/MapIni.h"
 
@@ -403,14 +404,31 @@ bool BankCompiler::State::Assemble(const std::string& outputPath, std::uint32_t 
         parts.sampleFile = &samples;
         parts.sampleSize = samples.Size();
     }
+    // The bank is written under a temporary name beside the target and put in its place
+    // when whole: a failure leaves the old bank as it was and no partial file.
+    const std::string temporary = outputPath + ".part";
     FileSink out;
-    if (!out.Create(outputPath))
-        return Fail(Format("Can't create %s", outputPath.c_str()));
+    const auto failWriting = [&](bool shown) {
+        const int reason = out.Error();
+        out.Close();
+        std::remove(temporary.c_str());
+        if (!shown || reason != 0)
+            output.Error(Format("Can't write %s: %s", outputPath.c_str(),
+                                reason != 0 ? SystemReason(reason).c_str() : "cannot create the file"));
+        return false;
+    };
+    if (!out.Create(temporary))
+        return failWriting(false);
     if (!Show("Compiling: making final file\n"))
-        return false;
-    if (!MakeBinary(source, out, parts, output.Errors()))
-        return false;
-    return out.Close() || Fail(Format("Error in writing %s", outputPath.c_str()));
+        return failWriting(true);
+    if (!MakeBinary(source, out, parts, output.Errors()) || !out.Close())
+        return failWriting(true);
+    std::string error;
+    if (!PutFileInPlace(temporary, outputPath, error)) {
+        std::remove(temporary.c_str());
+        return Fail(Format("Can't write %s: %s", outputPath.c_str(), error.c_str()));
+    }
+    return true;
 }
 
 BankCompiler::BankCompiler(CompileSettings settings, const CompileOutput& output)

@@ -23,7 +23,7 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 } // namespace
 
 InputKind ClassifyInput(const std::string& path) {
-    if (EndsWithNoCase(path, ".dls"))
+    if (EndsWithNoCase(path, ".dls") || EndsWithNoCase(path, ".sf2") || EndsWithNoCase(path, ".rmi"))
         return InputKind::Dls;
     if (EndsWithNoCase(path, ".94k"))
         return InputKind::UserBank;
@@ -51,7 +51,7 @@ JobResult CompileJob::Run() {
         ok = Compile94K();
         break;
     case InputKind::Unknown:
-        output_.Error(Format("Neither a .dls nor a .94k file (%s)", settings_.input.c_str()));
+        output_.Error(Format("Neither a .dls, .sf2, .rmi nor a .94k file (%s)", settings_.input.c_str()));
         break;
     }
     output_.report = nullptr;

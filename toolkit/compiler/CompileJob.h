@@ -15,7 +15,7 @@
 namespace toolkit {
 
 struct JobSettings {
-    std::string input;          // ".dls" or ".94k"
+    std::string input;          // ".dls", ".sf2", ".rmi" or ".94k"
     std::string output;         // the ".94b" to produce
     std::string workDirectory;  // the input's directory, with its separator
     bool optimise = false;
@@ -24,6 +24,8 @@ struct JobSettings {
     std::uint32_t blockSizeLimit = 0;
 };
 
+// Dls: a collection the extraction converts (".dls", ".sf2", or ".rmi" carrying a DLS
+// collection); UserBank: a ".94k".
 enum class InputKind { Dls, UserBank, Unknown };
 
 // By the extension, compared without case.
@@ -35,7 +37,8 @@ std::string WorkDirectoryOf(const std::string& path);
 
 class CompileJob;
 
-// Turns the job's ".dls" into a ".94k" and compiles it (through Convert); true on success.
+// Turns the job's collection into a ".94k" and compiles it (through Convert); true on
+// success.
 using DlsExtraction = std::function<bool(CompileJob& job)>;
 
 enum class JobResult { Succeeded, Failed, NoReport };

@@ -81,6 +81,9 @@ struct Collection {
     std::vector<InstrumentRecord> instruments;
     std::vector<WaveRecord> waves;          // pool order
     std::vector<std::uint32_t> cueWaves;    // wave of each "ptbl" cue
+    // A collection read whole when the file was opened (a SoundFont's presets): the
+    // instruments' regions and articulation, indexed by InstrumentRecord::listOffset.
+    std::vector<struct Instrument> preread;
 };
 
 // Reads the collection's tables from `source`. Returns kScanOk or a ScanResult; the

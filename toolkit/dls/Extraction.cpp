@@ -1,6 +1,7 @@
 #include "dls/Extraction.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -8,10 +9,13 @@
 #include "compiler/InstrumentPacker.h"
 #include "dls/Articulation.h"
 #include "dls/RegionReduction.h"
+#include "dls/Riff.h"
+#include "dls/SoundFontConversion.h"
 #include "dls/VoiceBlock.h"
 #include "dls/WaveFile.h"
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
+#include "format/FilePlace.h"
 
 using namespace common;
 
@@ -81,23 +85,80 @@ void DlsExtractor::Message(const std::string& text) { Report(hooks_.messages, te
 
 void DlsExtractor::Note(const std::string& text) { Report(hooks_.notes, text); }
 
+// The working files lie beside the output: their failures are the output's.
+bool DlsExtractor::CannotWrite(const std::string& outputPath, int error) {
+    Message(Format("Can't write %s: %s", outputPath.c_str(),
+                   error != 0 ? SystemReason(error).c_str() : "its working files could not be written"));
+    return false;
+}
+
 int DlsExtractor::ScanDls(const std::string& dlsPath) {
     CloseDls();
-    dls_ = std::make_unique<FileSource>();
-    if (!dls_->Open(dlsPath)) {
-        Message(Format("Can't open DLS file %s", dlsPath.c_str()));
+    file_ = std::make_unique<FileSource>();
+    if (!file_->Open(dlsPath)) {
+        Message(Format("Can't open DLS file %s: %s", dlsPath.c_str(), SystemReason(errno).c_str()));
         CloseDls();
         return kScanCannotOpen;
     }
-    const int result = ScanCollection(*dls_, collection_, hooks_.messages);
+    dls_ = file_.get();
+    RiffChunk form;
+    std::string ignored;
+    int result = kScanOk;
+    if (ReadRiffChunk(*file_, 0, file_->Size(), form, ignored) && form.Is("RIFF") && form.type == "RMID")
+        result = OpenRmi();
+    else if (form.Is("RIFF") && form.type == "sfbk")
+        result = OpenSoundFont();
+    if (result == kScanOk && collection_.preread.empty())
+        result = ScanCollection(*dls_, collection_, hooks_.messages);
     if (result != kScanOk)
         CloseDls();
     usedWaves_.assign(collection_.waves.size(), false);
     return result;
 }
 
+// The DLS collection an RMI file carries, with the bank manager's texts for an RMI
+// without one.
+int DlsExtractor::OpenRmi() {
+    RiffChunk form;
+    std::vector<RiffChunk> chunks;
+    std::string error;
+    if (!ReadRiffChunk(*file_, 0, file_->Size(), form, error) || !ReadRiffList(*file_, form, chunks, error) ||
+        FindRiffChunk(chunks, "data") == nullptr) {
+        Message("Can't open \"data\" chunk! Exiting...");
+        return kScanNoFirstChunk;
+    }
+    for (const RiffChunk& chunk : chunks)
+        if (chunk.Is("RIFF") && chunk.type == "DLS ") {
+            slice_ = std::make_unique<SliceSource>(*file_, chunk.offset, kRiffChunkHeader + chunk.length);
+            dls_ = slice_.get();
+            return kScanOk;
+        }
+    Message("Can't open \"drsb\" chunk! Exiting...");
+    return kScanNotDls;
+}
+
+int DlsExtractor::OpenSoundFont() {
+    sf2::SoundFont font;
+    std::string error;
+    bool notSoundFont = false;
+    if (!sf2::ReadSoundFont(*file_, font, error, notSoundFont)) {
+        Message(error);
+        return notSoundFont ? kScanNotDls : kScanNoFirstChunk;
+    }
+    if (font.has24BitSamples)
+        Note(Format("note: %s holds 24-bit samples; their low 8 bits (\"sm24\") are not used", file_->Name().c_str()));
+    sf2::ConvertSoundFont(font, collection_, collection_.preread, hooks_.messages);
+    if (collection_.instruments.empty()) {
+        Message(Format("The SoundFont %s holds no preset that could be extracted", file_->Name().c_str()));
+        return kScanBadInstrument;
+    }
+    return kScanOk;
+}
+
 void DlsExtractor::CloseDls() {
-    dls_.reset();
+    dls_ = nullptr;
+    slice_.reset();
+    file_.reset();
     collection_ = Collection{};
     current_ = Instrument{};
 }
@@ -107,6 +168,14 @@ int DlsExtractor::ReadInstrument(std::uint64_t listOffset) {
     if (dls_ == nullptr) {
         error_ = "no DLS file";
         return -1;
+    }
+    if (!collection_.preread.empty()) {
+        if (listOffset >= collection_.preread.size()) {
+            error_ = "no such instrument";
+            return -1;
+        }
+        current_ = collection_.preread[static_cast<std::size_t>(listOffset)];
+        return 0;
     }
     return dls::ReadInstrument(*dls_, listOffset, static_cast<std::uint32_t>(collection_.cueWaves.size()), current_,
                                error_)
@@ -258,7 +327,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     for (const auto& [sink, path] : {std::pair{&bank, &files.bank}, std::pair{&instrumentIndex, &files.instrumentIndex},
                                      std::pair{&waveIndex, &files.waveIndex}, std::pair{&list, &files.list}})
         if (!sink->Create(*path)) {
-            Message(Format("Can't create %s", path->c_str()));
+            return CannotWrite(outputPath, sink->Error());
             return false;
         }
     Bytes prio;
@@ -266,8 +335,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     if (!bank.Write(prio.data(), prio.size()) ||
         !WriteText(list, Format("%s %s\n", "$ins", files.directory.c_str()) +
                              Format("%s %s\n", "$pcm", files.directory.c_str()))) {
-        Message(Format("Error in writing %s", files.bank.c_str()));
-        return false;
+        return CannotWrite(outputPath, bank.Error());
     }
 
     std::vector<std::size_t> drums, melodic;
@@ -298,8 +366,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         if (!WriteText(list, Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
                                     static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
                                  lines + "$end\n")) {
-            Message(Format("Error in writing %s", files.list.c_str()));
-            return false;
+            return CannotWrite(outputPath, list.Error());
         }
         if (Stop(Format("%u Drum Sets extracted...", static_cast<unsigned>(drumSets))) ||
             Stop(Format("Extracting drumsets:\t%d %%\n", Percent(k + 1, drums.size()))))
@@ -330,8 +397,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         }
         ++instruments;
         if (!WriteText(list, Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber))) {
-            Message(Format("Error in writing %s", files.list.c_str()));
-            return false;
+            return CannotWrite(outputPath, list.Error());
         }
         if (Stop(Format("%u Instruments Extracted...", static_cast<unsigned>(instruments))) ||
             Stop(Format("Extracting instruments:\t%d %%\n", Percent(k + 1, melodic.size()))))
@@ -361,8 +427,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
         !WriteChunkHeader(bank, "PCMX", static_cast<std::uint32_t>(pcmx)) || !AppendFile(files.waveIndex, bank) ||
         !WriteChunkHeader(bank, ".94L", static_cast<std::uint32_t>(listSize)) || !AppendFile(files.list, bank) ||
         !bank.Close()) {
-        Message(Format("Error in writing %s", files.bank.c_str()));
-        return false;
+        return CannotWrite(outputPath, bank.Error());
     }
     if (Stop("Compiling"))
         return false;

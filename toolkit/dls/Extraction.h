@@ -48,7 +48,9 @@ class DlsExtractor {
 public:
     explicit DlsExtractor(ExtractionHooks hooks);
 
-    // Reads the collection's tables; 0, or a negative ScanResult after a message.
+    // Reads the collection's tables; 0, or a negative ScanResult after a message. The
+    // file is a DLS collection, an RMI file carrying one ("RIFF RMID" with a "RIFF DLS "
+    // inside), or a SoundFont 2 collection ("RIFF sfbk"), told apart by their content.
     int ScanDls(const std::string& dlsPath);
 
     // Extracts the collection at `dlsPath` and compiles it into `outputPath`. Returns 1
@@ -97,12 +99,18 @@ private:
     bool Stop(const std::string& text, std::uint32_t parameter = 0);
     void Message(const std::string& text);
     void Note(const std::string& text);
+    bool CannotWrite(const std::string& outputPath, int error);
     bool ExtractWaves(ByteSink& bank, ByteSink& waveIndex);
     bool Extract(const WorkFiles& files, const std::string& outputPath);
     bool WriteInstrumentEntry(ByteSink& instrumentIndex, const std::string& name, std::uint64_t offset);
 
+    int OpenRmi();
+    int OpenSoundFont();
+
     ExtractionHooks hooks_;
-    std::unique_ptr<FileSource> dls_;
+    std::unique_ptr<FileSource> file_;
+    std::unique_ptr<SliceSource> slice_;  // the DLS collection inside an RMI file
+    ByteSource* dls_ = nullptr;           // the collection: the file, or the slice
     Collection collection_;
     Instrument current_;
     std::string error_;

@@ -5,6 +5,8 @@
 
 #include "dls/Articulation.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 
 namespace {

@@ -82,7 +82,10 @@ FileSink::~FileSink() { Close(); }
 bool FileSink::Create(const std::string& path) {
     Close();
     written_ = 0;
+    error_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr)
+        Failed();
     return file_ != nullptr;
 }
 
@@ -90,6 +93,8 @@ bool FileSink::Close() {
     if (file_ == nullptr)
         return true;
     const bool ok = std::fclose(file_) == 0;
+    if (!ok)
+        Failed();
     file_ = nullptr;
     return ok;
 }
@@ -99,6 +104,8 @@ bool FileSink::Write(const void* data, std::size_t count) {
         return false;
     const std::size_t n = count == 0 ? 0 : std::fwrite(data, 1, count, file_);
     written_ += n;
+    if (n != count)
+        Failed();
     return n == count;
 }
 

@@ -3,6 +3,7 @@
 // these so the same code serves files, memory and fuzzing.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -110,10 +111,19 @@ public:
     bool Close();
     bool Write(const void* data, std::size_t count) override;
     std::uint64_t Written() const override { return written_; }
+    // The C library error (errno) of the first create, write or close that failed; 0 when
+    // none did.
+    int Error() const { return error_; }
 
 private:
+    void Failed() {
+        if (error_ == 0)
+            error_ = errno;
+    }
+
     std::FILE* file_ = nullptr;
     std::uint64_t written_ = 0;
+    int error_ = 0;
 };
 
 enum class CopyStatus { Ok, ShortRead, ShortWrite, NoMemory };

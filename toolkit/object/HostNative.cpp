@@ -1,7 +1,5 @@
 // The host of the native build: no windows, messages on the standard error stream.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "object/ObjectHost.h"
 
@@ -21,14 +19,6 @@ public:
 ObjectHost& DefaultObjectHost() {
     static NativeHost host;
     return host;
-}
-
-bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error) {
-    // rename replaces an existing target in one step here.
-    if (std::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    error = std::strerror(errno);
-    return false;
 }
 
 } // namespace toolkit

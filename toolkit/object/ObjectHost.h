@@ -1,6 +1,6 @@
 // What the bank description object needs from the platform it runs on: a way to show
-// a message to the user, a way to ask the caller's status window, the program's texts,
-// and an atomic file replacement. The Windows library answers with the shared message
+// a message to the user, a way to ask the caller's status window and the program's
+// texts (the file replacement is format/FilePlace.h). The Windows library answers with the shared message
 // box and window messages; the native build has no windows.
 #pragma once
 
@@ -28,9 +28,5 @@ public:
 // The platform's host: the shared message box and real windows in the Windows build,
 // the standard error stream and no windows in the native one.
 ObjectHost& DefaultObjectHost();
-
-// Puts file `from` in the place of file `to` in one step, replacing `to` when it
-// exists. False, with the system's error text in `error`, when `to` is left as it was.
-bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error);
 
 } // namespace toolkit

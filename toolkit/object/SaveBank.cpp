@@ -8,6 +8,7 @@
 #include "format/Bank94k.h"
 #include "format/CheckSum.h"
 #include "format/Chunk.h"
+#include "format/FilePlace.h"
 #include "object/CompileBanksObject.h"
 #include "object/ListText.h"
 #include "object/ObjectGuard.h"

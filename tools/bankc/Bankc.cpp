@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "dls/JobExtraction.h"
@@ -10,7 +11,8 @@
 namespace bankc {
 
 const char* const kUsageText =
-    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] BANK.94k|COLLECTION.dls OUTPUT.94b\n";
+    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] "
+    "BANK.94k|COLLECTION.dls|COLLECTION.sf2|SONG.rmi OUTPUT.94b\n";
 
 namespace {
 
@@ -26,16 +28,30 @@ bool ParseLimit(const std::string& text, std::uint32_t& limit) {
     return true;
 }
 
-// Each progress text replaces the one before on the same line.
+// Progress as a person reads it. On a terminal each new text replaces the one before on
+// one line, written only when it changes; in a log each step gets one line, the first time
+// it shows (a step is its text without the numbers).
 class ProgressLine {
 public:
-    explicit ProgressLine(const Writer& out) : out_(out) {}
+    ProgressLine(const Writer& out, bool terminal) : out_(out), terminal_(terminal) {}
 
     void Show(const std::string& text) {
         std::string line;
         for (char c : text)
             if (c != '\n' && c != '\r')
                 line.push_back(c == '\t' ? ' ' : c);
+        if (!terminal_) {
+            std::string step;
+            for (char c : line)
+                if (c < '0' || c > '9')
+                    step.push_back(c);
+            if (steps_.insert(step).second)
+                out_(line + "\n");
+            return;
+        }
+        if (used_ && line == last_)
+            return;
+        last_ = line;
         const std::size_t width = line.size();
         if (line.size() < shown_)
             line.append(shown_ - line.size(), ' ');
@@ -51,6 +67,9 @@ public:
 
 private:
     const Writer& out_;
+    bool terminal_;
+    std::set<std::string> steps_;
+    std::string last_;
     std::size_t shown_ = 0;
     bool used_ = false;
 };
@@ -98,7 +117,7 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
     return true;
 }
 
-int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err) {
+int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal) {
     toolkit::CompileJob job;
     std::string error;
     if (!ParseArguments(args, job.Settings(), error)) {
@@ -106,7 +125,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const Writer& e
         return kUsage;
     }
     job.SetDlsExtraction(toolkit::dls::JobExtraction());
-    ProgressLine progress(out);
+    ProgressLine progress(out, terminal);
     job.SetProgress([&progress](const std::string& text) {
         progress.Show(text);
         return false;

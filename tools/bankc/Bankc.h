@@ -1,7 +1,8 @@
-// bankc: compiles a user bank ".94k", or extracts and compiles a DLS collection ".dls",
-// into a compiled bank ".94b" from the command line, for batch builds. The input's
-// extension picks the road, as in the worker. Progress goes on one updating line; the
-// job's report follows.
+// bankc: compiles a user bank ".94k", or extracts and compiles a collection (DLS ".dls",
+// SoundFont 2 ".sf2", or an RMI ".rmi" carrying a DLS collection), into a compiled bank
+// ".94b" from the command line, for batch builds. The input's extension picks the road,
+// as in the worker. Progress goes on one updating line on a terminal, one line a step
+// elsewhere; the job's report follows.
 #pragma once
 
 #include <functional>
@@ -24,8 +25,9 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
 
 using Writer = std::function<void(const std::string&)>;
 
-// Runs the command line: progress to `out`, the report (or what went wrong) to `err`.
-// Returns kCompiled, kFailed or kUsage. A compile that succeeds leaves no working files.
-int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err);
+// Runs the command line: progress to `out` (a terminal when `terminal` is set), the
+// report (or what went wrong) to `err`. Returns kCompiled, kFailed or kUsage. A compile
+// that succeeds leaves no working files.
+int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal = true);
 
 } // namespace bankc

@@ -105,6 +105,13 @@ private:
     bool raised_ = false;
 };
 
+// The menu resource `id` of `module` in exactly this language; null when there is none.
+// The caller owns the menu.
+HMENU LoadMenuInLanguage(HINSTANCE module, UINT id, LANGID language);
+
+// Shows `popup` at the cursor; the chosen command goes to `owner` as WM_COMMAND.
+void ShowPopupAtCursor(HMENU popup, HWND owner);
+
 // A caption cut to `limit` - 1 characters and "..." when it is longer (limit 0: whole).
 std::string LimitCaption(const std::string& text, int limit);
 

@@ -71,7 +71,7 @@ TEST(CompileJob, FailuresAreReported) {
     };
     const Case cases[] = {
         {"gm.dls", "DLS extraction is not available ("},
-        {"notes.txt", "Neither a .dls nor a .94k file ("},
+        {"notes.txt", "Neither a .dls, .sf2, .rmi nor a .94k file ("},
         {"missing.94k", "Can't open "},
         {"empty.94k", "Chunk PCMX not found in user bank"},
     };

@@ -7,6 +7,8 @@
 #include "dls/Articulation.h"
 #include "dls/RegionReduction.h"
 
+using namespace common;
+
 namespace toolkit::dls {
 namespace {
 

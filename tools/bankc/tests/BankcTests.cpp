@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "BankFixtures.h"
 #include "Bankc.h"
@@ -52,9 +53,15 @@ TEST(BankcArguments, SwitchesAndPaths) {
 struct Output {
     std::string out;
     std::string err;
-    int Run(const std::vector<std::string>& args) {
+    std::size_t writes = 0;
+    int Run(const std::vector<std::string>& args, bool terminal = true) {
         return bankc::Run(
-            args, [this](const std::string& text) { out += text; }, [this](const std::string& text) { err += text; });
+            args,
+            [this](const std::string& text) {
+                out += text;
+                ++writes;
+            },
+            [this](const std::string& text) { err += text; }, terminal);
     }
 };
 
@@ -129,6 +136,45 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     EXPECT_EQ(bank.flag, 127);
     for (const char* left : {"gs.94K", "gs.NSX", "gs.CMX", "gs.94L", "94L.tmp", "Report.txt", "map.ini", "pcm.tmp"})
         EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+// Thousands of progress texts repeat themselves (a percentage per wave and instrument):
+// a terminal gets a write only when the text changes, a log one line a step.
+TEST(Bankc, ProgressIsWrittenOnlyWhenItChanges) {
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    Output terminal;
+    ASSERT_EQ(terminal.Run({dir.File("gs.dls"), dir.File("gs.94b")}), kCompiled) << terminal.err;
+    std::vector<std::string> updates;
+    for (std::size_t at = terminal.out.find('\r'); at != std::string::npos;) {
+        const std::size_t next = terminal.out.find('\r', at + 1);
+        updates.push_back(terminal.out.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        at = next;
+    }
+    ASSERT_GT(updates.size(), 10u);
+    EXPECT_EQ(updates.size() + 1, terminal.writes);  // the closing line feed
+    for (std::size_t i = 1; i < updates.size(); ++i)
+        EXPECT_NE(updates[i], updates[i - 1]) << i;
+
+    Output log;
+    ASSERT_EQ(log.Run({dir.File("gs.dls"), dir.File("gs.94b")}, false), kCompiled) << log.err;
+    EXPECT_EQ(log.out.find('\r'), std::string::npos);
+    std::set<std::string> steps;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < log.out.size();) {
+        const std::size_t end = log.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        std::string step;
+        for (char c : log.out.substr(at, end - at))
+            if (c < '0' || c > '9')
+                step.push_back(c);
+        EXPECT_TRUE(steps.insert(step).second) << step;
+        ++lines;
+        at = end + 1;
+    }
+    EXPECT_EQ(lines, log.writes);
+    for (const char* step : {"0 Drum Sets extraction\n", "Samples extraction\n", "Compiling waves: 0 %\n", "Ready\n"})
+        EXPECT_NE(log.out.find(step), std::string::npos) << step;
 }
 
 TEST(Bankc, SharedTablesMakeTheRealCollectionsParametersSmaller) {
