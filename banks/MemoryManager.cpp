@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <array>
+
 #include <fw/FileDialog.h>
 #include <fw/PropertySheet.h>
 
@@ -66,9 +68,12 @@ BOOL CMemoryManager::OnInitDialog() {
     RECT r;
     banks.GetClientRect(&r);
     const int width = r.right - r.left;
-    banks.InsertColumn(0, Text(IDS_COLUMN_NAME).c_str(), width / 2 - 10);
-    banks.InsertColumn(1, Text(IDS_COLUMN_PRIORITY).c_str(), width / 4 - 5);
-    banks.InsertColumn(2, Text(IDS_COLUMN_SIZE).c_str(), width / 4 + 5);
+    const std::string headers[] = {Text(IDS_COLUMN_NAME), Text(IDS_COLUMN_PRIORITY), Text(IDS_COLUMN_SIZE)};
+    const std::array<int, 3> widths = SlotColumnWidths(
+        width, {banks.HeaderWidthFor(headers[0].c_str()), banks.HeaderWidthFor(headers[1].c_str()),
+                banks.HeaderWidthFor(headers[2].c_str())});
+    for (int column = 0; column < 3; ++column)
+        banks.InsertColumn(column, headers[column].c_str(), widths[column]);
     startup.GetClientRect(&r);
     startup.InsertColumn(0, Text(IDS_COLUMN_STARTUP).c_str(), r.right - r.left - 10);
     banks.SetExtendedStyle(LVS_EX_FULLROWSELECT);

@@ -9,6 +9,20 @@ SSlotRow FormatSlotRow(int slot, const SSlotRecord& record) {
             Format("%6.1f Kb", record.size * 0.001)};
 }
 
+std::array<int, 3> SlotColumnWidths(int width, const std::array<int, 3>& needed) {
+    std::array<int, 3> widths = {width / 2 - 10, width / 4 - 5, width / 4 + 5};
+    for (size_t column : {1u, 2u}) {
+        if (widths[column] >= needed[column])
+            continue;
+        const int missing = needed[column] - widths[column];
+        widths[column] = needed[column];
+        widths[0] -= missing;
+    }
+    if (widths[0] < needed[0])
+        widths[0] = needed[0];
+    return widths;
+}
+
 std::optional<std::string> StartupRowText(const std::string& name, const std::string& reservedText) {
     if (name == "None")
         return std::nullopt;

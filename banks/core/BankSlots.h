@@ -2,6 +2,7 @@
 // and the routing of a bank file to the page that handles its kind.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,12 @@ namespace tessaly {
 // The slot records come from the card model's reader of the library's record.
 using cardmodel::SCardCaps;
 using cardmodel::SSlotRecord;
+
+// Widths of the slot list's columns (name, priority, size) in a list `width` pixels
+// wide: half minus 10, a quarter minus 5 and a quarter plus 5, then each column widened
+// to what its header needs (`needed`: its text and margins). The priority and size
+// columns take their room from the name column, as far as the name's own header allows.
+std::array<int, 3> SlotColumnWidths(int width, const std::array<int, 3>& needed);
 
 // The three texts of a slot row.
 struct SSlotRow {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,22 @@ TEST(SlotRows, FreeAndLoadedSlots) {
     EXPECT_EQ(freeRow.priority, "--");
     EXPECT_EQ(freeRow.size, "--- ---");
     EXPECT_EQ(tessaly::FormatSlotRow(0, tessaly::SSlotRecord{"x", 0, 900, 0}).size, "   0.9 Kb");
+}
+
+TEST(SlotRows, ColumnWidthsMakeRoomForTheirHeaders) {
+    struct Case {
+        int width;
+        std::array<int, 3> needed;
+        std::array<int, 3> widths;
+    };
+    const Case cases[] = {
+        {280, {60, 50, 40}, {130, 65, 75}},    // the usual shares fit every header
+        {280, {60, 80, 40}, {115, 80, 75}},    // priority grows at the name's cost
+        {280, {60, 80, 90}, {100, 80, 90}},    // both grow
+        {280, {120, 80, 90}, {120, 80, 90}},   // the name keeps its own header: the row is wider
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tessaly::SlotColumnWidths(c.width, c.needed), c.widths) << c.needed[0] << " " << c.needed[1];
 }
 
 TEST(SlotRows, StartupTexts) {
