@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -103,8 +104,12 @@ inline void LoadDls(card::VirtualCard& card, const toolkit::testing::TempDir& di
 
 
 // What the tests measure in what the card rendered (one channel, 44,100 a second).
+
+// The frame at `seconds`, rounded (x87 arithmetic may leave 0.3 x 44,100 just below 13,230).
+inline size_t FrameAt(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
+
 inline double Rms(const std::vector<double>& x, double from, double to) {
-    const size_t a = static_cast<size_t>(from * kRate), b = static_cast<size_t>(to * kRate);
+    const size_t a = FrameAt(from), b = std::min(FrameAt(to), x.size());
     double sum = 0;
     for (size_t i = a; i < b; ++i)
         sum += x[i] * x[i];
@@ -122,7 +127,7 @@ inline double Magnitude(const std::vector<double>& x, size_t from, size_t n, dou
 // The frequency of the strongest spectral peak between 50 Hz and 4 kHz in 0.3 s from
 // `from` seconds: found on a quarter-semitone grid, then refined by golden sections.
 inline double PeakHz(const std::vector<double>& x, double from) {
-    const size_t start = static_cast<size_t>(from * kRate), n = static_cast<size_t>(0.3 * kRate);
+    const size_t start = FrameAt(from), n = std::min(FrameAt(0.3), x.size() - std::min(start, x.size()));
     double best = 50, bestMagnitude = -1;
     for (double hz = 50; hz < 4000; hz *= std::exp2(1.0 / 48)) {
         const double m = Magnitude(x, start, n, hz);

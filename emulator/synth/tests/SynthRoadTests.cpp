@@ -25,8 +25,8 @@ std::vector<double> Render(card::VirtualCard& card, const std::vector<std::pair<
                            double seconds, int side = 0) {
     const uint64_t start = card.Synth().Clock();
     for (const auto& [at, e] : events)
-        card.Synth().Schedule(start + static_cast<uint64_t>(at * kRate), e);
-    std::vector<int16_t> stereo(2 * static_cast<size_t>(seconds * kRate));
+        card.Synth().Schedule(start + FrameAt(at), e);
+    std::vector<int16_t> stereo(2 * FrameAt(seconds));
     card.RenderAudio(stereo.size() / 2, stereo.data());
     std::vector<double> left(stereo.size() / 2);
     for (size_t i = 0; i < left.size(); ++i)
