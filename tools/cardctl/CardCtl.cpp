@@ -2,7 +2,7 @@
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
-//           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT...
+//           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects
 //           | play FILE.mid | record FILE.wav SECONDS
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
@@ -20,6 +20,7 @@
 #include "CardReport.h"
 #include "MidiReport.h"
 #include "RegisterClient.h"
+#include "card/EffectState.h"
 #include "cardmodel/MemoryMap.h"
 #include "events/MidiFile.h"
 #include "synth/WaveOutput.h"
@@ -30,7 +31,7 @@ const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
     "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
     "               | config 0|1 | busy PORTS | programs\n"
-    "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT...\n"
+    "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects\n"
     "               | play FILE.mid | record FILE.wav SECONDS\n"
     "EVENT: a short message in hexadecimal, status first (903C7F: note on C3 velocity 127 channel 1)\n";
 
@@ -189,7 +190,8 @@ int Run(std::vector<std::string> args) {
     const bool known = (command == "map" && count == 0) || (command == "dump" && count == 2) ||
                        (command == "poke" && count >= 2) || (command == "journal" && count <= 1) ||
                        (command == "fail" && count >= 2 && count <= 4) ||
-                       ((command == "reset" || command == "state" || command == "stop" || command == "banks") &&
+                       ((command == "reset" || command == "state" || command == "stop" || command == "banks" ||
+                         command == "effects") &&
                         count == 0) ||
                        ((command == "config" || command == "busy") && count == 1) ||
                        ((command == "programs" || command == "devices") && count == 0) ||
@@ -261,6 +263,10 @@ int Run(std::vector<std::string> args) {
         };
         if (!status && !cardctl::FormatBanks(snapshot.mapAddress, peek, report) && !status)
             status = cardmodel::kErrorInvalidData;
+    } else if (command == "effects") {
+        card::CardSnapshot snapshot;
+        status = client.State(snapshot);
+        report = status ? "" : card::FormatEffects(card::DecodeEffects(snapshot.controls));
     } else if (command == "state") {
         card::CardSnapshot snapshot;
         status = client.State(snapshot);

@@ -92,6 +92,24 @@ TEST_F(CardCtl, InjectsFaultsAndReadsTheJournal) {
     EXPECT_NE(out.find("next sequence 1"), std::string::npos) << out;
 }
 
+TEST_F(CardCtl, ShowsTheDecodedEffectState) {
+    // A reverb send of 100 on the MIDI source, as the effects console sends it.
+    std::vector<uint8_t> body;
+    common::PutU32(body, 12);
+    const cardmodel::RequestBuffer input = cardmodel::BuildCommand(37, 0, 1);
+    body.insert(body.end(), input.begin(), input.end());
+    common::PutU32(body, 1);
+    body.push_back(227);
+    const cardmodel::Frame frame = cardmodel::MakeFrame(cardmodel::kRequestCommand, body);
+    const cardmodel::Frame reply = card_.Serve(frame.data(), frame.size());
+    ASSERT_EQ(common::LoadU32(reply.data() + 4), 0u);
+    std::string out;
+    ASSERT_EQ(Run("effects", out), 0u) << out;
+    EXPECT_NE(out.find("midi       reverb 100, chorus -"), std::string::npos) << out;
+    EXPECT_NE(out.find("reverb bus type -, level -"), std::string::npos) << out;
+    EXPECT_EQ(Run("effects 1", out), 2u);
+}
+
 TEST_F(CardCtl, ResetsAndStopsTheCard) {
     const uint16_t word = 0x1234;
     ASSERT_TRUE(card_.WriteWords(0x6000, 1, &word));
