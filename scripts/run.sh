@@ -52,6 +52,13 @@ if [ ! -f "$WINEPREFIX/.quadrel-run-ready" ]; then
   wr reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quadrel /f >/dev/null
   wr reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Quadrel /d 1024x768 /f >/dev/null
   wr reg add 'HKCU\Software\Wine\Explorer\Desktops\Quadrel' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null
+  # The effects console's presets: the factory file the build put beside the programs,
+  # and the user's presets file made from it once (never replaced afterwards).
+  presets=build/windows/bin/Presets
+  [ -f "$presets/Zembra.sfx" ] || cp "$presets/Default.sfx" "$presets/Zembra.sfx"
+  presets_path="Z:$root/$presets"
+  wr reg add 'HKLM\SOFTWARE\Torvane Corporation\Quadrel Series\Effects Manager\General' /v 'Data Path' \
+    /d "${presets_path//\//\\}" /f >/dev/null
   touch "$WINEPREFIX/.quadrel-run-ready"
 fi
 if ! card_ready; then

@@ -16,7 +16,7 @@
 
 namespace {
 
-using tessaly_test::Suffix;
+using quadrel_test::Suffix;
 
 TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
     const std::string root = "SOFTWARE\\Quadrel Tests\\Tessaly\\TextFit-" + Suffix();
