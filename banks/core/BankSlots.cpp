@@ -32,13 +32,6 @@ SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes) {
     return figures;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 SRoute RouteBankFile(const std::string& path) {
     const std::string lower = Lower(path);
     SRoute route;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cardmodel/BankCaps.h"
+#include "common/Text.h"
 #include "format/Message.h"
 
 namespace tessaly {
@@ -41,7 +42,7 @@ SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes);
 using toolkit::Format;
 
 // Lower-cased copy (ASCII).
-std::string Lower(std::string text);
+using common::Lower;
 
 // Which pages a bank file goes to: by substring of the lower-cased path.
 struct SRoute {
