@@ -438,6 +438,7 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
                            program, bankNumber));
             continue;
         }
+        const std::uint64_t offset = bank.Written();
         if (ReadMelodicInstrument(melodic[k], bank, instrumentIndex) != 0) {
             if (stopped_)
                 return false;
