@@ -550,6 +550,8 @@ bool CCompileBanksPanel::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT
         result = 0;
         return true;
     case UM_CONVERTDONE:
+        // The converter waits for this answer: give it before waiting for its thread.
+        ReplyMessage(0);
         OnConvertDone(wParam != 0);
         result = 0;
         return true;
