@@ -61,28 +61,17 @@ BOOL CCompileBanksPanel::OnInitDialog() {
     menuBar_.CreateButtons(hwnd_, IDC_STATIC_MENU);
     SetColumns(true);
 
-    images_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 4));
-    for (int icon : {IDI_VIEW_INSTRUMENT, IDI_VIEW_DRUMSET, IDI_VIEW_BACKUP_INSTRUMENT, IDI_VIEW_BACKUP_DRUMSET}) {
-        HICON loaded = static_cast<HICON>(
-            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_SHARED));
-        if (loaded)
-            ImageList_AddIcon(images_.Get(), loaded);
-    }
+    images_.Attach(LoadIconList({IDI_VIEW_INSTRUMENT, IDI_VIEW_DRUMSET, IDI_VIEW_BACKUP_INSTRUMENT, IDI_VIEW_BACKUP_DRUMSET}));
     List(IDC_LIST_EDITOR_PROGRAMS).SetImageList(images_.Get());
     for (int id : {IDC_LIST_EDITOR_FILES, IDC_LIST_EDITOR_BANKS, IDC_LIST_EDITOR_PROGRAMS})
         List(id).SetExtendedStyle(LVS_EX_FULLROWSELECT);
 
-    const struct {
-        int control;
-        UINT text;
-    } texts[] = {{IDC_STATIC_EDITOR_PATH, IDS_EDITOR_NO_BANK},        {IDC_STATIC_EDITOR_COMPILED, IDS_EDITOR_NO_BANK},
+    SetControlTexts(hwnd_, {{IDC_STATIC_EDITOR_PATH, IDS_EDITOR_NO_BANK},        {IDC_STATIC_EDITOR_COMPILED, IDS_EDITOR_NO_BANK},
                  {IDC_BUTTON_EDITOR_REFRESH, IDS_EDITOR_REFRESH},     {IDC_BUTTON_EDITOR_ADD, IDS_EDITOR_ADD},
                  {IDC_BUTTON_EDITOR_DELETE, IDS_EDITOR_DELETE},       {IDC_BUTTON_EDITOR_COMPILE, IDS_EDITOR_COMPILE},
                  {IDC_BUTTON_EDITOR_LOAD, IDS_EDITOR_LOAD},           {IDC_RADIO_EDITOR_INSTRUMENTS, IDS_EDITOR_INSTR_SETS},
                  {IDC_RADIO_EDITOR_DRUMS, IDS_EDITOR_DRM_SETS},       {IDC_STATIC_EDITOR_NAME_LABEL, IDS_EDITOR_NAME_LABEL},
-                 {IDC_STATIC_EDITOR_PRIORITY_LABEL, IDS_EDITOR_PRIORITY_LABEL}};
-    for (const auto& text : texts)
-        SetDlgItemText(text.control, Text(text.text).c_str());
+                 {IDC_STATIC_EDITOR_PRIORITY_LABEL, IDS_EDITOR_PRIORITY_LABEL}});
     CheckDlgButton(IDC_RADIO_EDITOR_INSTRUMENTS, BST_CHECKED);
     SendDlgItemMessage(IDC_EDIT_EDITOR_NAME, EM_LIMITTEXT, 8);
     SendDlgItemMessage(IDC_EDIT_EDITOR_PRIORITY, EM_LIMITTEXT, 3);
@@ -423,13 +412,8 @@ void CCompileBanksPanel::OpenByKind(const std::string& path) {
 }
 
 void CCompileBanksPanel::OnDropFiles(HDROP drop) {
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH] = {};
-        if (DragQueryFileA(drop, i, path, sizeof(path)))
-            OpenByKind(path);
-    }
-    DragFinish(drop);
+    for (const std::string& path : DroppedPaths(drop))
+        OpenByKind(path);
 }
 
 void CCompileBanksPanel::ClearWorkFiles() {

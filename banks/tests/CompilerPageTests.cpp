@@ -66,22 +66,8 @@ protected:
     }
     tessaly::CCompileBanksPanel& Page() { return panel_->Compiler(); }
     fw::CListView List(int id) { return fw::CListView(Page().GetDlgItem(id)); }
-    std::vector<std::string> Rows(int id, int column = 0) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < List(id).GetItemCount(); ++i)
-            rows.push_back(List(id).GetItemText(i, column));
-        return rows;
-    }
-    void Click(int id, int row) {
-        const fw::CListView list = List(id);
-        list.SelectItem(row);
-        NMITEMACTIVATE click = {};
-        click.hdr.hwndFrom = list.GetSafeHwnd();
-        click.hdr.idFrom = static_cast<UINT_PTR>(id);
-        click.hdr.code = NM_CLICK;
-        click.iItem = row;
-        Page().SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
-    }
+    std::vector<std::string> Rows(int id, int column = 0) { return ListRows(List(id), column); }
+    void Click(int id, int row) { ClickRow(Page(), id, row); }
     void Command(UINT id) { Page().SendMessage(WM_COMMAND, id, 0); }
     bool LoadEnabled() { return Page().GetDlgItem(IDC_BUTTON_EDITOR_LOAD).IsWindowEnabled(); }
     void Drop(const std::vector<std::string>& paths) {

@@ -148,6 +148,24 @@ CTestFolder::~CTestFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<std::string> ListRows(const fw::CListView& list, int column) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        rows.push_back(list.GetItemText(i, column));
+    return rows;
+}
+
+void ClickRow(const fw::CWindow& owner, int id, int row) {
+    const fw::CListView list(owner.GetDlgItem(id));
+    list.SelectItem(row);
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = list.GetSafeHwnd();
+    click.hdr.idFrom = static_cast<UINT_PTR>(id);
+    click.hdr.code = NM_CLICK;
+    click.iItem = row;
+    owner.SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
+}
+
 HGLOBAL DropOf(const std::vector<std::string>& paths) {
     std::string list;
     for (const std::string& path : paths)

@@ -75,6 +75,11 @@ private:
     std::string path_;
 };
 
+// The texts of one column of a list, row by row.
+std::vector<std::string> ListRows(const fw::CListView& list, int column = 0);
+// A click on row `row` of list `id` of `owner`, as the list reports it to its owner.
+void ClickRow(const fw::CWindow& owner, int id, int row);
+
 // A shell drop of `paths` (the receiver frees it with DragFinish).
 HGLOBAL DropOf(const std::vector<std::string>& paths);
 
