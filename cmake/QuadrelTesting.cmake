@@ -5,9 +5,12 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # quadrel_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
-# One executable and one CTest entry per test file group. The test passes only when
-# GoogleTest printed its summary and no failure: a binary that silently did not run
-# (a Wine without its 32-bit part exits 0 and prints nothing) fails.
+# One executable and one CTest entry per test file group, run by cmake/run-test.sh (under
+# Wine for the Windows build). The test passes only when the program exited with 0 after
+# GoogleTest printed its summary with no failure: a binary that silently did not run (a
+# Wine without its 32-bit part exits 0 and prints nothing) fails, and so does one that
+# crashes after its summary or whose sanitizers report a leak at exit. Each run's output
+# stays in Testing/logs/<name>.log of the build folder.
 function(quadrel_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -15,15 +18,13 @@ function(quadrel_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  add_test(NAME ${T_NAME}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${CMAKE_BINARY_DIR}/Testing/logs/${T_NAME}.log
+      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
   if(QUADREL_WINDOWS)
     set(kind windows)
   else()
     set(kind native)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
-    LABELS ${kind}
-    TIMEOUT ${T_TIMEOUT}
-    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ test"
-    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|\\[  SKIPPED \\]|0 tests from 0 test suites ran")
+  set_tests_properties(${T_NAME} PROPERTIES LABELS ${kind} TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -1,15 +1,12 @@
-// Ravelo start-up.
+// Ravelo.exe, the effects console.
 #include <windows.h>
 
-#include <fw/PlaceholderWindow.h>
+#include "EffectsConsoleApp.h"
 
-#include "Lumora.h"
-#include "ravelo_res.h"
+namespace {
+ravelo::CEffectsConsoleApp theApp;
+}
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    SetHInstance(instance);
-    InitAppLanguage();
-    char caption[2048];
-    LoadStringTableW32(caption, IDS_APP_TITLE);
-    return fw::RunPlaceholderWindow(instance, caption);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    return theApp.Run(instance, commandLine, show);
 }

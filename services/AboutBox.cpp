@@ -211,7 +211,7 @@ LUMORA_API BOOL DisplayAboutBox(UINT id, UINT flags) {
         if (!app)
             return FALSE;
         CAboutBox box(*app, id == 1 && (flags & 1) != 0);
-        return box.DoModal(GetActiveWindow()) != -1;
+        return box.DoModal() != -1;
     } catch (...) {
         return FALSE;
     }

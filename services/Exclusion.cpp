@@ -110,7 +110,7 @@ LUMORA_API UINT ApplicationProtectionRegister(UINT id, UINT explain) {
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_ANIMATE_CLASS};
         InitCommonControlsEx(&controls);
         CConflictDialog dialog(id, *answer);
-        const INT_PTR result = dialog.DoModal(GetActiveWindow());
+        const INT_PTR result = dialog.DoModal();
         return result == static_cast<INT_PTR>(*answer) ? *answer : kMayRun;
     } catch (...) {
         return kDriverNotOpened;

@@ -58,7 +58,14 @@ void Click(HWND dialog, HWND target) {
 
 CLibraryDialog::CLibraryDialog(UINT templateId) : fw::CDialog(templateId, LibraryModule()) {}
 
-INT_PTR CLibraryDialog::DoModal(HWND owner) {
+INT_PTR CLibraryDialog::DoModal() {
+    HWND owner = ::GetActiveWindow();
+    if (!owner) {
+        HWND foreground = ::GetForegroundWindow();
+        DWORD process = 0;
+        if (foreground && ::GetWindowThreadProcessId(foreground, &process) && process == ::GetCurrentProcessId())
+            owner = foreground;
+    }
     const INT_PTR result = fw::CDialog::DoModal(owner);
     UpdateShownDialogResult(record_, result);
     return result;
@@ -92,6 +99,7 @@ void CLibraryDialog::TakeScriptedAnswer() {
         static LUMORA_SHOWN_DIALOG shown;  // large; filled and copied on this thread only
         std::memset(&shown, 0, sizeof(shown));
         shown.dialog = GetTemplateId();
+        shown.owner = ::GetWindow(Handle(), GW_OWNER);
         CopyText(Handle(), shown.caption, sizeof(shown.caption));
         RecordContext context = {Handle(), &shown};
         EnumChildWindows(Handle(), RecordControl, reinterpret_cast<LPARAM>(&context));

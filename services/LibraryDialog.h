@@ -14,8 +14,11 @@ class CLibraryDialog : public fw::CDialog {
 public:
     explicit CLibraryDialog(UINT templateId);
 
-    // Runs the dialog owned by `owner`; -1 when it could not be made.
-    INT_PTR DoModal(HWND owner);
+    // Runs the dialog owned by the calling thread's active window, else by the
+    // foreground window when it is this process's: a box shown from a worker thread then
+    // stays above the dialog the user sees and takes the keyboard. -1 when it could not
+    // be made.
+    INT_PTR DoModal();
 
 protected:
     HWND Handle() const { return GetSafeHwnd(); }

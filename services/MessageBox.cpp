@@ -109,7 +109,7 @@ void CMessageBox::Describe(LUMORA_SHOWN_DIALOG& shown) const {
 LUMORA_API int CustomAfxMessageBox(UINT id, fw::CString text, UINT style, UINT) {
     try {
         lumora::CMessageBox box(id, text.str(), style);
-        return static_cast<int>(box.DoModal(GetActiveWindow()));
+        return static_cast<int>(box.DoModal());
     } catch (...) {
         return -1;
     }

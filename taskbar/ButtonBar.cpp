@@ -60,7 +60,19 @@ CButtonBar::CButtonBar(const CRegistrySettings& settings) : fw::CDialog(IDD_BUTT
 
 CButtonBar::~CButtonBar() {
     RemoveNotifyIcon();
+    if (IsWindow())
+        ::DestroyWindow(hwnd_);
 }
+
+bool CButtonBar::MakeOwner() {
+    if (!owner_)
+        owner_.Attach(CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, ProgramModule(), nullptr));
+    return owner_.IsValid();
+}
+
+bool CButtonBar::Create() { return MakeOwner() && fw::CDialog::Create(owner_.Get()); }
+
+INT_PTR CButtonBar::DoModal() { return MakeOwner() ? fw::CDialog::DoModal(owner_.Get()) : -1; }
 
 BOOL CButtonBar::OnInitDialog() {
     SetWindowText(LoadText(IDS_APP_TITLE).c_str());
@@ -131,7 +143,10 @@ bool CButtonBar::BuildButtons() {
 void CButtonBar::ShowAtCursor() {
     POINT cursor = {};
     GetCursorPos(&cursor);
-    const Point corner = PlaceBar({cursor.x, cursor.y}, FindTaskbarEdge(), width_, height_);
+    Point corner = PlaceBar({cursor.x, cursor.y}, FindTaskbarEdge(), width_, height_);
+    RECT work = {};
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        corner = KeepInside(corner, width_, height_, {work.left, work.top, work.right, work.bottom});
     SetWindowPos(hwnd_, HWND_TOPMOST, corner.x, corner.y, width_, height_, SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd_);
 }

@@ -34,10 +34,16 @@ public:
     // Takes the notification icon away when the bar goes before its window.
     ~CButtonBar() override;
 
+    // The bar runs owned by a hidden window of its own: an owned tool window gets no
+    // taskbar button on any shell.
+    bool Create();
+    INT_PTR DoModal();
+
     const std::vector<std::unique_ptr<CBarButton>>& GetButtons() const { return buttons_; }
     const std::vector<fw::CWindow>& GetSeparators() const { return separators_; }
 
-    // Opens the bar at the cursor, by the taskbar's edge, topmost and in front.
+    // Opens the bar at the cursor, by the taskbar's edge, wholly inside the work area,
+    // topmost and in front.
     void ShowAtCursor();
     // Moves the bar out of sight with no size.
     void Hide();
@@ -57,7 +63,10 @@ private:
     // Draws the strip picture stretched over `area`.
     void DrawStrip(HDC dc, const RECT& area) const;
 
+    bool MakeOwner();
+
     const CRegistrySettings& settings_;
+    fw::CUniqueWindow owner_;  // outlives the bar's window, which the destructor ends first
     std::vector<std::unique_ptr<CBarButton>> buttons_;
     std::vector<fw::CWindow> separators_;
     fw::CBitmap strip_;

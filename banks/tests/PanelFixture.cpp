@@ -17,17 +17,8 @@ namespace tessaly_test {
 
 namespace {
 
-// The card, with this test program's texts in US English for the whole run.
-struct Environment : CTestCard {
-    Environment() : CTestCard("quadrel-tessaly-tests-") {}
-    void SetUp() override {
-        CTestCard::SetUp();
-        SetHInstance(GetModuleHandleA(nullptr));
-        InitAppLanguageFrom(0x409);
-    }
-};
-Environment* const g_environment = new Environment;
-const auto* const g_registered = ::testing::AddGlobalTestEnvironment(g_environment);
+quadrel_test::CProgramTestCard* const g_environment = static_cast<quadrel_test::CProgramTestCard*>(
+    ::testing::AddGlobalTestEnvironment(new quadrel_test::CProgramTestCard("quadrel-tessaly-tests-")));
 
 } // namespace
 
@@ -49,23 +40,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (UINT i = 0; i < GetShownDialogCount(); ++i) {
-        LUMORA_SHOWN_DIALOG shown = {};
-        if (!GetShownDialog(i, &shown) || shown.dialog != 4098)
-            continue;
-        for (UINT c = 0; c < shown.controlCount; ++c)
-            if (shown.controls[c].id == 106)
-                texts.push_back(shown.controls[c].text);
-    }
-    return texts;
-}
+std::vector<std::string> BoxTexts() { return quadrel_test::SharedBoxTexts(); }
 
-void ResetBoxes() {
-    const UINT none = 0;
-    ScriptDialogAnswers(&none, 0);
-}
+void ResetBoxes() { quadrel_test::ScriptSharedBoxes(); }
 
 void AnswerMessageBoxes(const std::vector<UINT>& answers) {
     ScriptDialogAnswers(answers.data(), static_cast<UINT>(answers.size()));

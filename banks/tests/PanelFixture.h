@@ -16,10 +16,12 @@
 
 #include "DspLibrary.h"
 #include "MainPanel.h"
-#include "TestCard.h"
+#include "SharedBoxes.h"
 #include "card/VirtualCard.h"
 
 namespace tessaly_test {
+
+using quadrel_test::Suffix;
 
 card::VirtualCard& Card();
 

@@ -26,10 +26,10 @@ namespace {
 constexpr DWORD kGuardMilliseconds = 60000;
 const char kCaption[] = "Tessaly";
 
-using tessaly_test::Suffix;
+using quadrel_test::Suffix;
 
-tessaly_test::CTestCard* const g_environment = static_cast<tessaly_test::CTestCard*>(
-    ::testing::AddGlobalTestEnvironment(new tessaly_test::CTestCard("quadrel-tessaly-process-")));
+quadrel_test::CTestCard* const g_environment = static_cast<quadrel_test::CTestCard*>(
+    ::testing::AddGlobalTestEnvironment(new quadrel_test::CTestCard("quadrel-tessaly-process-")));
 
 card::VirtualCard& Card() { return g_environment->Card(); }
 

@@ -5,22 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ControlText.h"
 #include "core/Controls.h"
 
 namespace {
 
 using namespace ravelo;
 
-// "number:byte" or "number:byte,byte" per control.
-std::string Text(const std::vector<DspControl>& controls) {
-    std::string out;
-    for (const DspControl& c : controls) {
-        out += (out.empty() ? "" : " ") + std::to_string(c.number) + ":" + std::to_string(c.bytes[0]);
-        if (c.length == 2)
-            out += "," + std::to_string(c.bytes[1]);
-    }
-    return out;
-}
+using ravelo_test::ControlText;
 
 TEST(Controls, CatalogueHasOneEntryPerControl) {
     std::vector<int> seen(256, 0);
@@ -44,7 +36,7 @@ TEST(Controls, EqualizerBandFollowsTheChannelMode) {
     } cases[] = {{kEqModeLeft, "18:10 26:30"}, {kEqModeRight, "22:20 26:30"}, {kEqModeLocked, "18:10 22:20 26:30"}};
     for (const auto& c : cases) {
         preset.Set(field::kEqMode, c.mode);
-        EXPECT_EQ(Text(EqualizerBandControls(preset, 2)), c.sent) << c.mode;
+        EXPECT_EQ(ControlText(EqualizerBandControls(preset, 2)), c.sent) << c.mode;
     }
 }
 
@@ -73,7 +65,7 @@ TEST(Controls, EncodingsOfTheSends) {
     for (const Case& c : cases) {
         EffectsPreset preset;
         preset.Set(c.field, c.value);
-        EXPECT_EQ(Text(SourceControls(preset, c.source, c.pitchOn)), c.sent) << c.field.offset << "=" << c.value;
+        EXPECT_EQ(ControlText(SourceControls(preset, c.source, c.pitchOn)), c.sent) << c.field.offset << "=" << c.value;
     }
 }
 
@@ -90,22 +82,22 @@ TEST(Controls, SurroundAndBusGroupsInTheirOrder) {
     preset.Set(field::kSurroundVolume, 200);
     preset.Set(field::kSurroundDelay, 60);
     preset.Set(field::kFourOutputs, 1);
-    EXPECT_EQ(Text(SurroundControls(preset)), "48:200 49:60 51:127 50:0");
+    EXPECT_EQ(ControlText(SurroundControls(preset)), "48:200 49:60 51:127 50:0");
     preset.Set(field::kReverbLevel, 127);
     preset.Set(field::kChorusType, 5);
-    EXPECT_EQ(Text(BusControls(preset)), "105:0 106:5 58:254 120:0 121:0 118:0 116:0 117:0 59:0 119:0");
+    EXPECT_EQ(ControlText(BusControls(preset)), "105:0 106:5 58:254 120:0 121:0 118:0 116:0 117:0 59:0 119:0");
     ApplyBusPreset(preset, EBusPreset::GmGs);
-    EXPECT_EQ(Text(BusControls(preset)), "105:0 106:0 58:64 120:64 121:0 118:3 116:80 117:8 59:64 119:19");
+    EXPECT_EQ(ControlText(BusControls(preset)), "105:0 106:0 58:64 120:64 121:0 118:3 116:80 117:8 59:64 119:19");
     ApplyBusPreset(preset, EBusPreset::AllZero);
-    EXPECT_EQ(Text(BusControls(preset)), "105:0 106:0 58:0 120:0 121:0 118:0 116:0 117:0 59:0 119:0");
+    EXPECT_EQ(ControlText(BusControls(preset)), "105:0 106:0 58:0 120:0 121:0 118:0 116:0 117:0 59:0 119:0");
 }
 
 TEST(Controls, OutOfRangeStoredValuesAreHeldBeforeSending) {
     std::vector<uint8_t> bytes(kPresetSize, 0xFF);
     const EffectsPreset preset = EffectsPreset::FromBytes(bytes.data());
-    EXPECT_EQ(Text(BusControls(preset)), "105:7 106:7 58:254 120:127 121:127 118:127 116:127 117:127 59:254 119:127");
-    EXPECT_EQ(Text(SurroundControls(preset)), "48:255 49:127 51:127 50:127");
-    EXPECT_EQ(Text(EqualizerBandControls(preset, 0)), "16:127 20:127 24:127");  // mode held to locked
+    EXPECT_EQ(ControlText(BusControls(preset)), "105:7 106:7 58:254 120:127 121:127 118:127 116:127 117:127 59:254 119:127");
+    EXPECT_EQ(ControlText(SurroundControls(preset)), "48:255 49:127 51:127 50:127");
+    EXPECT_EQ(ControlText(EqualizerBandControls(preset, 0)), "16:127 20:127 24:127");  // mode held to locked
 }
 
 TEST(Controls, WholePresetIsSurroundEqualizerBusThenSources) {

@@ -99,6 +99,21 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallCardDevices(devices_, [this](uint32_t code, bool journaled, DeviceHandler handler) {
         connectionHandlers_[code] = {std::move(handler), journaled};
     });
+    synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
+        frameHandlers_[code] = std::move(handler);
+    });
+    devices_.SetMidiSink([this](const MidiJournalEntry& e) {
+        if (e.kind == MidiEntryKind::Reset)
+            synth_.Reset();
+        else
+            synth_.Post(e.event);
+    });
+}
+
+void VirtualCard::RenderAudio(size_t frames, int16_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    synth_.Render(state_.memory, state_.mapAddress, state_.sampleSources, frames, out);
+    capture_.Feed(out, frames);
 }
 
 void VirtualCard::InstallDriverRequests() {
@@ -322,6 +337,8 @@ void VirtualCard::EndConnection(uint32_t connection) {
 
 void VirtualCard::ResetLocked() {
     devices_.ClearMidiJournal();
+    synth_.Reset();
+    state_.sampleSources.clear();
     state_.memory.Reset();
     state_.mapAddress = kMapAddress;
     state_.controls.clear();
@@ -414,7 +431,7 @@ uint16_t VirtualCard::LoadBank(const std::u16string& path, std::string* error) {
 
 uint16_t VirtualCard::PlaceBank(const std::u16string& path, std::string* error) {
     std::string reason;
-    const uint16_t answer = LoadBankFile(state_.memory, state_.mapAddress, path, reason);
+    const uint16_t answer = LoadBankFile(state_.memory, state_.mapAddress, path, reason, &state_.sampleSources);
     if (error)
         *error = reason;
     return answer;

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "CardDevices.h"
-#include "cardmodel/CardFrame.h"
+#include "card/BankPlacement.h"
 #include "card/CardMemory.h"
+#include "cardmodel/CardFrame.h"
+#include "synth/Synth.h"
+#include "synth/SynthRequests.h"
 
 namespace card {
 
@@ -51,6 +54,7 @@ struct CardState {
     std::map<uint16_t, ControlValue> controls;
     std::array<WaveChannel, kWaveChannels> channels{};
     FirmwareState firmware;
+    SampleSources sampleSources;  // what the placed voices play, by sample field address
 };
 
 struct JournalEntry {
@@ -86,6 +90,12 @@ public:
 
     // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
     CardDevices& Devices() { return devices_; }
+
+    // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
+    // `frames` stereo frames of the card's output from card memory (a capture asked for
+    // over the pipe keeps them too); `Synth()` takes scheduled events (a played file).
+    void RenderAudio(size_t frames, int16_t* out);
+    synth::Synth& Synth() { return synth_; }
 
     // Inspection and fault injection.
     void Reset();
@@ -139,6 +149,8 @@ private:
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
     CardDevices devices_;
+    synth::Synth synth_;
+    synth::Capture capture_;
 };
 
 } // namespace card

@@ -46,8 +46,10 @@ void CDialog::EndDialog(INT_PTR result) {
 }
 
 INT_PTR CALLBACK CDialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DialogProcedure(window, message, wParam, lParam,
-                           message == WM_INITDIALOG ? reinterpret_cast<CDialog*>(lParam) : nullptr);
+    CDialog* created = message == WM_INITDIALOG ? reinterpret_cast<CDialog*>(lParam) : nullptr;
+    if (created)
+        detail::TagTemplate(window, created->module_, created->templateId_);
+    return DialogProcedure(window, message, wParam, lParam, created);
 }
 
 bool CDialog::DialogMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

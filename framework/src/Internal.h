@@ -17,6 +17,11 @@ void WindowGone(HWND window);
 // through DWLP_MSGRESULT, a few by the procedure's return value itself.
 INT_PTR DialogAnswer(HWND dialog, UINT message, LRESULT result);
 
+// Records on a dialog or page window the template it was made from (fw::TemplateOf
+// reads it); taken away again at WM_NCDESTROY.
+void TagTemplate(HWND window, HINSTANCE module, UINT templateId);
+void UntagTemplate(HWND window);
+
 // Reports an exception stopped at a Win32 boundary to the debugger output.
 void ReportStoppedException(const char* where) noexcept;
 

@@ -8,6 +8,13 @@ namespace {
 constexpr size_t kLongestText = 0x10000;  // longer item texts are cut
 } // namespace
 
+int HeaderTextMargin() { return 3 * ::GetSystemMetrics(SM_CXEDGE); }
+
+int CListView::HeaderWidthFor(const char* text) const {
+    const int width = static_cast<int>(SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text ? text : "")));
+    return width + 2 * HeaderTextMargin();
+}
+
 int CListView::InsertColumn(int index, const char* text, int width, int format) const {
     LVCOLUMNA column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;

@@ -60,6 +60,8 @@ INT_PTR CMessageWindow::DialogProcedure(HWND window, UINT message, WPARAM wParam
             return TRUE;
         }
     }
+    if (message == WM_NCDESTROY)
+        detail::UntagTemplate(window);
     auto* self = reinterpret_cast<CMessageWindow*>(::GetWindowLongPtrA(window, DWLP_USER));
     if (!self)
         return FALSE;

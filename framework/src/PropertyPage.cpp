@@ -2,6 +2,7 @@
 
 #include <fw/PropertySheet.h>
 
+#include "Internal.h"
 
 namespace fw {
 
@@ -65,6 +66,8 @@ INT_PTR CALLBACK CPropertyPage::Procedure(HWND window, UINT message, WPARAM wPar
     CPropertyPage* created = nullptr;
     if (message == WM_INITDIALOG && lParam)
         created = reinterpret_cast<CPropertyPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
+    if (created)
+        detail::TagTemplate(window, created->module_, created->templateId_);
     return DialogProcedure(window, message, wParam, lParam, created);
 }
 

@@ -168,6 +168,7 @@ typedef struct {
     BOOL animating;      // conflict dialog: the animation was playing
     UINT answersUsed;    // scripted answers taken
     BOOL refused;        // an answer named a control that could not be clicked
+    HWND owner;          // the window it belonged to
     int result;          // what the dialog ended with
     UINT controlCount;
     LUMORA_SHOWN_CONTROL controls[LUMORA_MAX_SHOWN_CONTROLS];

@@ -12,6 +12,7 @@
 #include "CardServer.h"
 #include "DialogTestSupport.h"
 #include "RegisterClient.h"
+#include "TextFitCheck.h"
 #include "lumora_res.h"
 
 using lumora_test::ScriptedTest;
@@ -280,4 +281,21 @@ TEST_F(CardPortTest, RetryWhileStillBusyAsksAgain) {
     }
     EXPECT_EQ(result, FALSE);
     EXPECT_EQ(boxes, 2);
+}
+
+TEST_F(CardProtection, EveryDialogOfTheLibraryFitsInEveryLanguage) {
+    ASSERT_EQ(ApplicationProtectionRegister(1, 1), 0xFFFFu);
+    const std::vector<text_fit::SOpener> openers = {
+        {"message box in every button set",
+         [] {
+             for (UINT style = 0; style <= 5; ++style)
+                 CustomAfxMessageBox(1, "Memory Manager Error 1: Can't initialise sound board. Please try again or "
+                                        "reboot your computer.", style, 0);
+         }},
+        {"about box", [] { DisplayAboutBox(1, 1); }},
+        {"conflict", [] { ApplicationProtectionRegister(2, 1); }},
+    };
+    const auto problems = text_fit::CheckEveryDialog("Lumora", GetModuleHandleA("Lumora.dll"), openers);
+    EXPECT_TRUE(problems.empty()) << text_fit::Lines(problems);
+    EXPECT_EQ(ApplicationProtectionUnregister(1, 0), 0xFFFFu);
 }

@@ -1,4 +1,5 @@
 // The shared message box: captions, icons, button sets and results.
+#include <thread>
 #include <vector>
 
 #include "DialogTestSupport.h"
@@ -113,4 +114,35 @@ TEST_F(SharedMessageBox, LongTextIsShownWhole) {
     const std::vector<Shown> shown = ShownDialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text(IDC_MESSAGE_TEXT), text);
+}
+
+TEST_F(SharedMessageBox, ABoxShownFromAWorkerThreadBelongsToTheProgramsWindow) {
+    // The program's window is in front; a worker thread of the program shows a box.
+    HWND window = CreateWindowExA(0, "Static", "Program window", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    Script({IDC_MESSAGE_BUTTON1});
+    int result = 0;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([&] {
+        result = CustomAfxMessageBox(1, "Can't download c:\\bank.94b soundbank...", 0, 0);
+        SetEvent(done);
+    });
+    while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    worker.join();
+    CloseHandle(done);
+    DestroyWindow(window);
+    EXPECT_EQ(result, IDOK);
+    const std::vector<Shown> shown = ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    // Owned by the program's window, the box shares its input and takes the keyboard
+    // whenever the program is in front (the desktop's foreground is shared with the other
+    // tests running at the same time, so the focus itself is not asserted here).
+    EXPECT_EQ(shown[0].record.owner, window);
 }

@@ -35,6 +35,15 @@ Point PlaceBar(Point cursor, TaskbarEdge edge, int barWidth, int barHeight) {
     return corner;
 }
 
+Point KeepInside(Point corner, int barWidth, int barHeight, Rect area) {
+    const auto fit = [](int start, int size, int low, int high) {
+        if (start + size > high)
+            start = high - size;
+        return start < low ? low : start;
+    };
+    return {fit(corner.x, barWidth, area.left, area.right), fit(corner.y, barHeight, area.top, area.bottom)};
+}
+
 std::string FitLabel(const std::string& label, int available, const std::function<int(const std::string&)>& measure) {
     if (measure(label) <= available)
         return label;

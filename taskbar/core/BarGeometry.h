@@ -67,6 +67,11 @@ enum class TaskbarEdge { Left, Top, Right, Bottom };
 // top, else with the bar's bottom right corner at the cursor; then nudged right and down.
 Point PlaceBar(Point cursor, TaskbarEdge edge, int barWidth, int barHeight);
 
+// The corner moved the least that puts the whole bar inside `area` (the screen's work
+// area, which leaves out the taskbar); a bar larger than the area keeps its top left
+// corner in it.
+Point KeepInside(Point corner, int barWidth, int barHeight, Rect area);
+
 // The label as drawn in `available` pixels: whole when it fits, else its longest prefix
 // that fits followed by "...". measure gives a text's width.
 std::string FitLabel(const std::string& label, int available, const std::function<int(const std::string&)>& measure);

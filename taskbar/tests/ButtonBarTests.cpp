@@ -11,6 +11,7 @@
 #include "ButtonBar.h"
 #include "Lumora.h"
 #include "TestSupport.h"
+#include "TextFitCheck.h"
 #include "lumora_res.h"
 #include "manager_res.h"
 
@@ -388,6 +389,33 @@ TEST_F(ButtonBar, RightClickOnTheIconOpensTheBarOnTopAndDeactivationHidesIt) {
     EXPECT_TRUE(bar_.IsWindow());
 }
 
+TEST_F(ButtonBar, TheBarStaysOffTheTaskbarAndOpensWhollyInsideTheWorkArea) {
+    Entry(0, "Bank Manager", "Tessaly.exe");
+    Entry(1, "Exit", "Exit");
+    ASSERT_TRUE(bar_.Create());
+    const HWND bar = bar_.GetSafeHwnd();
+    // Owned by a hidden window: no taskbar button, so nothing can minimise it.
+    const HWND owner = GetWindow(bar, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(IsWindowVisible(owner));
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    // From every corner of the work area, the cursor where the icon would be included.
+    const POINT cursors[] = {{work.left, work.top}, {work.right - 1, work.bottom - 1}, {work.right - 1, work.top},
+                             {work.left, work.bottom - 1}};
+    for (const POINT& cursor : cursors) {
+        SetCursorPos(cursor.x, cursor.y);
+        bar_.ShowAtCursor();
+        const RECT rect = WindowRect(bar);
+        EXPECT_GE(rect.left, work.left) << cursor.x << "," << cursor.y;
+        EXPECT_GE(rect.top, work.top) << cursor.x << "," << cursor.y;
+        EXPECT_LE(rect.right, work.right) << cursor.x << "," << cursor.y;
+        EXPECT_LE(rect.bottom, work.bottom) << cursor.x << "," << cursor.y;
+        EXPECT_TRUE(GetWindowLongPtrA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        bar_.Hide();
+    }
+}
+
 TEST_F(ButtonBar, CloseCommandAndEscapeOnlyHide) {
     Entry(0, "Exit", "Exit");
     ASSERT_TRUE(bar_.Create());
@@ -400,4 +428,31 @@ TEST_F(ButtonBar, CloseCommandAndEscapeOnlyHide) {
     SendMessageA(bar_.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(bar_.IsWindow());
     EXPECT_TRUE(Hidden(bar_.GetSafeHwnd()));
+}
+
+TEST_F(ButtonBar, EveryDialogOfTheTaskbarManagerFitsInEveryLanguage) {
+    Entry(0, "Bank Manager", "Tessaly.exe");
+    Entry(1, "Exit", "Exit");
+    const CRegistrySettings settings;
+    const std::vector<text_fit::SOpener> openers = {
+        {"button bar and its exit question",
+         [&] {
+             CButtonBar bar(settings);
+             ASSERT_TRUE(bar.Create());
+             bar.ShowAtCursor();
+             text_fit::MeasureNow(bar.GetSafeHwnd());
+             for (const auto& button : bar.GetButtons())
+                 if (button->GetLabel() == "Exit")
+                     Click(*button);
+         }},
+        // Present in the resources, though no command opens them yet.
+        {"restart questions",
+         [] {
+             for (UINT id : {IDD_RESTART_OCTAVO, IDD_RESTART_MULTIMEDIA})
+                 fw::CDialog(id).DoModal(nullptr);
+         },
+         true},
+    };
+    const auto problems = text_fit::CheckEveryDialog("QuadrelManager", GetModuleHandleA(nullptr), openers);
+    EXPECT_TRUE(problems.empty()) << text_fit::Lines(problems);
 }

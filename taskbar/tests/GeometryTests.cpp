@@ -89,6 +89,32 @@ TEST(BarGeometry, PlacementByTaskbarEdge) {
     }
 }
 
+TEST(BarGeometry, TheBarIsKeptWhollyInsideTheWorkArea) {
+    // A 1024 x 768 screen whose taskbar takes the bottom 20 pixels; the bar is 100 x 60.
+    const Rect area{0, 0, 1024, 748};
+    struct Case {
+        Point corner;
+        Point kept;
+    };
+    const Case cases[] = {
+        {{300, 200}, {300, 200}},    // already inside
+        {{924, 688}, {924, 688}},    // touching the bottom right corner
+        {{1000, 740}, {924, 688}},   // opened from the notification area: over the taskbar
+        {{-30, -10}, {0, 0}},
+        {{960, 5}, {924, 5}},
+        {{5, 700}, {5, 688}},
+    };
+    for (const Case& c : cases) {
+        const Point kept = KeepInside(c.corner, 100, 60, area);
+        EXPECT_EQ(kept.x, c.kept.x) << c.corner.x << "," << c.corner.y;
+        EXPECT_EQ(kept.y, c.kept.y) << c.corner.x << "," << c.corner.y;
+    }
+    // Larger than the area: the top left corner stays in it.
+    const Point big = KeepInside({50, 50}, 2000, 900, area);
+    EXPECT_EQ(big.x, 0);
+    EXPECT_EQ(big.y, 0);
+}
+
 TEST(BarGeometry, LabelsThatDoNotFitAreCutWithEllipsis) {
     struct Case {
         const char* label;

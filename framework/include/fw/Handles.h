@@ -83,6 +83,12 @@ struct IconTraits {  // icons made by CreateIcon, LoadImage or ExtractIcon, not 
     static bool Close(Handle h) { return ::DestroyIcon(h) != FALSE; }
 };
 
+struct WindowTraits {  // a window this code created and alone destroys
+    using Handle = HWND;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle h) { return ::DestroyWindow(h) != FALSE; }
+};
+
 template <typename Object>
 struct GdiObjectTraits {  // brushes, bitmaps, pens
     using Handle = Object;
@@ -97,6 +103,7 @@ using CModule = CUniqueHandle<ModuleTraits>;
 using CMappedView = CUniqueHandle<ViewTraits>;
 using CImageList = CUniqueHandle<ImageListTraits>;
 using CIcon = CUniqueHandle<IconTraits>;
+using CUniqueWindow = CUniqueHandle<WindowTraits>;
 using CBrush = CUniqueHandle<GdiObjectTraits<HBRUSH>>;
 using CBitmap = CUniqueHandle<GdiObjectTraits<HBITMAP>>;
 

@@ -11,11 +11,17 @@
 
 namespace fw {
 
+// The room a column header keeps on each side of its text, in pixels.
+int HeaderTextMargin();
+
 class CListView : public CWindow {
 public:
     explicit CListView(HWND control = nullptr) : CWindow(control) {}
     explicit CListView(CWindow control) : CWindow(control) {}
 
+    // The column width that shows `text` whole in the column header: its width in the
+    // list's font and the header's margins.
+    int HeaderWidthFor(const char* text) const;
     // Returns the new column's index, -1 on failure.
     int InsertColumn(int index, const char* text, int width, int format = LVCFMT_LEFT) const;
     // Returns the new item's index, -1 on failure. image -1: no image.

@@ -11,7 +11,7 @@
 
 #include "CardServer.h"
 
-namespace tessaly_test {
+namespace quadrel_test {
 
 // This process's number, for names other test processes must not share.
 inline const std::string& Suffix() {
@@ -35,4 +35,4 @@ private:
     card::CCardServer server_{card_};
 };
 
-} // namespace tessaly_test
+} // namespace quadrel_test

@@ -1,0 +1,62 @@
+// Every dialog and page of the bank manager, in each language: every text fits.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <memory>
+#include <string>
+
+#include "LoadDialogs.h"
+#include "Lumora.h"
+#include "MainPanel.h"
+#include "MemoryManager.h"
+#include "ProgramChoiceDialog.h"
+#include "StartupBanksDialog.h"
+#include "Texts.h"
+#include "TestCard.h"
+#include "TextFitCheck.h"
+
+namespace {
+
+using quadrel_test::Suffix;
+
+TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
+    const std::string root = "SOFTWARE\\Quadrel Tests\\Tessaly\\TextFit-" + Suffix();
+    const std::string productKey = root + "-product";
+    SetRegRootLocation(root.c_str());
+    SetProductKeyForTests(productKey.c_str());
+    WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey.c_str());
+    tessaly::CDspLibrary dsp;
+    ASSERT_TRUE(dsp.Load("Pendrel.dll", tessaly::RegistryReader()));
+    const std::string missing = "c:\\no-such-folder-" + Suffix() + "\\bank";
+
+    const std::vector<text_fit::SOpener> openers = {
+        {"main panel",
+         [&] {
+             tessaly::CMainPanel panel(dsp, "Tessaly");
+             ASSERT_TRUE(panel.Create());
+             for (int page : {tessaly::CMainPanel::kExplorerPage, tessaly::CMainPanel::kCompilerPage,
+                              tessaly::CMainPanel::kDownloaderPage})
+                 panel.SetActivePage(page);
+             text_fit::MeasureNow(panel.GetSafeHwnd());
+             DestroyWindow(panel.GetSafeHwnd());
+         }},
+        {"priority", [] { tessaly::CPriorityDialog(64).DoModal(nullptr); }, true},
+        {"start-up banks", [] { tessaly::CStartupBanksDialog().DoModal(nullptr); }, true},
+        {"instrument program choice", [] { tessaly::CProgramChoiceDialog(true).DoModal(nullptr); }, true},
+        {"drum set program choice", [] { tessaly::CProgramChoiceDialog(false).DoModal(nullptr); }, true},
+        {"bank download", [&] { tessaly::CBankDownloadDialog(dsp, missing + ".94b").DoModal(nullptr); }, true},
+        {"RMI extraction",
+         [&] { tessaly::CRmiExtractDialog(missing + ".rmi", INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE).DoModal(nullptr); },
+         true},
+        {"toolkit progress",
+         [&] { tessaly::CToolkitProgressDialog(missing + ".dls", missing + ".94b").DoModal(nullptr); }, true},
+    };
+    const auto problems = text_fit::CheckEveryDialog("Tessaly", GetModuleHandleA(nullptr), openers);
+    EXPECT_TRUE(problems.empty()) << text_fit::Lines(problems);
+
+    SetProductKeyForTests(nullptr);
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, root.c_str());
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey.c_str());
+}
+
+} // namespace

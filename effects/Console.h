@@ -1,0 +1,53 @@
+// What the console's sheet, pages and dialogs share: the DSP library, the presets file
+// with the current preset, the main window, the pitch-shifter state, and the sends and
+// switches of the current preset.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "DspLibrary.h"
+#include "PresetStore.h"
+#include "core/Controls.h"
+
+namespace ravelo {
+
+class CConsole {
+public:
+    CConsole(CDspLibrary& dsp, CPresetStore& store) : dsp_(dsp), store_(store) {}
+
+    CDspLibrary& Dsp() { return dsp_; }
+    CPresetStore& Store() { return store_; }
+    EffectsPreset& Preset() { return store_.Current(); }
+
+    // The main sheet's window; null while the sheet has no window (the boot-up run).
+    void SetMainWindow(HWND window) { mainWindow_ = window; }
+    HWND MainWindow() const { return mainWindow_; }
+    LRESULT SendToMain(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+    // A panel changed the current preset: sets its flag and shows the modified mark.
+    void MarkModified(EPanel panel);
+
+    // The effects page's pitch shifter, as last switched (not part of a preset).
+    bool PitchShifterOn() const { return pitchShifterOn_; }
+    void SetPitchShifterOn(bool on) { pitchShifterOn_ = on; }
+
+    void Send(const std::vector<DspControl>& controls) const { dsp_.Send(controls); }
+    // The groups of UM_APPLYPRESET: 0 all, 1 surround, 2 equalizer, 3 buses, 4 effects.
+    void SendGroup(int group) const;
+
+    // The guarded switches (the port guard, the card's answer, the App Error texts).
+    bool SurroundSwitch(bool fourSpeakerMode) const;
+    bool PitchShifterSwitch(bool on) const;
+
+private:
+    SwitchPort Port() const;
+
+    CDspLibrary& dsp_;
+    CPresetStore& store_;
+    HWND mainWindow_ = nullptr;
+    bool pitchShifterOn_ = false;
+};
+
+} // namespace ravelo
