@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <fw/ListView.h>
+#include <fw/TextFit.h>
 
 #include "Texts.h"
 #include "tessaly_res.h"
@@ -58,6 +59,7 @@ std::vector<std::string> InstrumentFilesIn(const std::string& folder) {
 UINT_PTR CALLBACK InstrumentPreviewHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
+        fw::SetTemplateOf(child, GetModuleHandleA(nullptr), IDD_INSTRUMENT_PREVIEW);
         const fw::CListView list(GetDlgItem(child, IDC_LIST_PREVIEW_FILES));
         list.InsertColumn(0, Text(IDS_EDITOR_COLUMN_FILES).c_str(), 100);
         return TRUE;
