@@ -173,9 +173,12 @@ TEST(Bankc, KeptDescriptionUnpacksIntoItsFilesAndAList) {
         EXPECT_EQ(toolkit::testing::ReadFileBytes(folder + "/" + toolkit::WaveFileName(entry.name)), chunk)
             << entry.name;
     }
+    // The list names the folder whole, with the system's separator.
+    std::string named = std::filesystem::absolute(folder).string();
+    named += named.find('\\') != std::string::npos ? '\\' : '/';
     const common::Bytes list = toolkit::testing::ReadFileBytes(folder + "/gs.94l");
-    EXPECT_EQ(std::string(list.begin(), list.end()), ListForFolder(bank.list, folder + "/"));
-    EXPECT_EQ(std::string(list.begin(), list.end()).rfind("$ins " + folder + "/\n$pcm " + folder + "/\n", 0), 0u);
+    EXPECT_EQ(std::string(list.begin(), list.end()), ListForFolder(bank.list, named));
+    EXPECT_EQ(std::string(list.begin(), list.end()).rfind("$ins " + named + "\n$pcm " + named + "\n", 0), 0u);
 }
 
 TEST(Bankc, ListForFolderNamesTheFolderInTheMapHeaderOnly) {
