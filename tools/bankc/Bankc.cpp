@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Unpack.h"
+#include "common/Text.h"
 #include "dls/JobExtraction.h"
 
 namespace bankc {
@@ -116,7 +117,7 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
     }
     settings.input = paths[0];
     settings.output = paths[1];
-    settings.workDirectory = toolkit::WorkDirectoryOf(settings.input);
+    settings.workDirectory = common::DirectoryOf(settings.input);
     return true;
 }
 
