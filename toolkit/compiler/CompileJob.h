@@ -26,6 +26,8 @@ struct JobSettings {
     // fitWaves its waves are changed until it does, else a bank too big fails.
     std::uint64_t fitMemory = 0;
     bool fitWaves = false;
+    // A collection's extracted ".94K" stays beside the output when the compile succeeds.
+    bool keepDescription = false;
 };
 
 // Dls: a collection the extraction converts (".dls", ".sf2", or ".rmi" carrying a DLS

@@ -35,6 +35,8 @@ struct ExtractionHooks {
     // without, a bank too big fails with a note and no message, its need in NeededMemory.
     std::uint64_t fitMemory = 0;
     bool fitWaves = false;
+    // The bank file (".94K" beside the output) stays when the compile succeeded.
+    bool keepBank = false;
 };
 
 // One key instrument of a drum set: the regions that sound on its keys.

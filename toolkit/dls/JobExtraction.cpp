@@ -21,6 +21,7 @@ DlsExtraction JobExtraction() {
         };
         hooks.fitMemory = job.Settings().fitMemory;
         hooks.fitWaves = job.Settings().fitWaves;
+        hooks.keepBank = job.Settings().keepDescription;
         DlsExtractor extractor(hooks);
         const bool ok = extractor.Xtractbank(job.Settings().input, job.Settings().output) == 1;
         job.SetNeededMemory(extractor.NeededMemory());
