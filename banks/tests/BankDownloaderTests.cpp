@@ -432,21 +432,7 @@ TEST_F(BankManager, FailedExtractionLeavesNothingBehind) {
 // loaded.
 TEST_F(BankManager, ACollectionTooBigForTheCardIsFittedOnlyWhenTheUserSaysYes) {
     // Sixteen waves of 262,000 16-bit samples, a sample page each: 8.4 MB of an 8 MB card.
-    toolkit::dls::testing::TestCollection collection;
-    toolkit::dls::testing::TestInstrument instrument;
-    for (std::uint16_t i = 0; i < 16; ++i) {
-        toolkit::dls::testing::TestWave wave;
-        wave.name = "long" + std::to_string(i);
-        wave.samples16.resize(262000);
-        for (std::size_t n = 0; n < wave.samples16.size(); ++n)
-            wave.samples16[n] = static_cast<std::int16_t>(std::lround(12000 * std::sin(0.02 * n)));
-        collection.waves.push_back(wave);
-        toolkit::dls::testing::TestRegion region;
-        region.keyLow = region.keyHigh = static_cast<std::uint16_t>(40 + i);
-        region.cue = i;
-        instrument.regions.push_back(region);
-    }
-    collection.instruments = {instrument};
+    const toolkit::dls::testing::TestCollection collection = toolkit::dls::testing::SineKeys(16, 262000, 40);
     const common::Bytes dls = toolkit::dls::testing::BuildDls(collection);
     for (const UINT answer : {kNoButton, kYesButton}) {
         Card().Reset();

@@ -310,20 +310,7 @@ TEST(Bankc, ADlsInputThatCannotBeConvertedIsReported) {
 TEST(Bankc, FitsACollectionToTheCardItNamesAndTheBankLoadsThere) {
     // Ten waves of 60,000 16-bit samples (1.2 MB, three sample pages) for a card of 1 MB (two
     // windows of 512 KB, the first holding the card's own tables).
-    toolkit::dls::testing::TestCollection collection;
-    toolkit::dls::testing::TestInstrument instrument;
-    for (std::uint16_t i = 0; i < 10; ++i) {
-        toolkit::dls::testing::TestWave wave;
-        wave.name = "sine" + std::to_string(i);
-        for (int n = 0; n < 60000; ++n)
-            wave.samples16.push_back(static_cast<std::int16_t>(std::lround(16000 * std::sin(n * (0.01 + 0.002 * i)))));
-        collection.waves.push_back(wave);
-        toolkit::dls::testing::TestRegion region;
-        region.keyLow = region.keyHigh = static_cast<std::uint16_t>(60 + i);
-        region.cue = i;
-        instrument.regions.push_back(region);
-    }
-    collection.instruments = {instrument};
+    const toolkit::dls::testing::TestCollection collection = toolkit::dls::testing::SineKeys(10, 60000, 60);
     TempDir dir;
     toolkit::testing::WriteFile(dir.File("big.dls"), toolkit::dls::testing::BuildDls(collection));
     const std::uint32_t pages = 8;  // of 64K words: 1 MB
