@@ -17,6 +17,7 @@
 #include "DspLibrary.h"
 #include <fw/MenuStrip.h>
 #include "core/BankSlots.h"
+#include "tessaly_res.h"
 
 namespace tessaly {
 
@@ -57,7 +58,7 @@ protected:
     bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    fw::CListView Banks() const { return fw::CListView(GetDlgItem(1036)); }
+    fw::CListView Banks() const { return fw::CListView(GetDlgItem(IDC_LIST_BANKS)); }
     int SelectedSlot() const;
     void UpdateMenu();
     void ShowFigures(const SMemoryFigures& figures);

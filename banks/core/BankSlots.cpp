@@ -73,13 +73,6 @@ SMemoryFigures UnknownMemory() {
     return figures;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 SRoute RouteBankFile(const std::string& path) {
     const std::string lower = Lower(path);
     SRoute route;

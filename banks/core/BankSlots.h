@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cardmodel/BankCaps.h"
+#include "common/Text.h"
 #include "format/Message.h"
 
 namespace tessaly {
@@ -50,7 +51,7 @@ SMemoryFigures UnknownMemory();
 using toolkit::Format;
 
 // Lower-cased copy (ASCII).
-std::string Lower(std::string text);
+using common::Lower;
 
 // Which pages a bank file goes to: by substring of the lower-cased path.
 struct SRoute {

@@ -22,6 +22,8 @@ struct JobSettings {
     bool samples = true;
     bool parameters = true;
     std::uint32_t blockSizeLimit = 0;
+    // A collection's extracted ".94K" stays beside the output when the compile succeeds.
+    bool keepDescription = false;
 };
 
 // Dls: a collection the extraction converts (".dls", ".sf2", or ".rmi" carrying a DLS
@@ -30,10 +32,6 @@ enum class InputKind { Dls, UserBank, Unknown };
 
 // By the extension, compared without case.
 InputKind ClassifyInput(const std::string& path);
-
-// The working directory of a job on `path`: its directory part, up to and including
-// its last '\', '/' or drive colon; empty when there is none.
-std::string WorkDirectoryOf(const std::string& path);
 
 class CompileJob;
 

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "Unpack.h"
+#include "common/Text.h"
 #include "dls/JobExtraction.h"
 
 namespace bankc {
@@ -94,6 +96,8 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
             settings.samples = false;
         } else if (arg == "--no-parameters") {
             settings.parameters = false;
+        } else if (arg == "--keep-description") {
+            settings.keepDescription = true;
         } else if (arg == "--block-size") {
             if (i + 1 == args.size() || !ParseLimit(args[i + 1], settings.blockSizeLimit)) {
                 error = "--block-size needs a byte count below 4 GB";
@@ -113,11 +117,19 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
     }
     settings.input = paths[0];
     settings.output = paths[1];
-    settings.workDirectory = toolkit::WorkDirectoryOf(settings.input);
+    settings.workDirectory = common::DirectoryOf(settings.input);
     return true;
 }
 
 int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal) {
+    if (!args.empty() && args[0] == "unpack") {
+        if (args.size() != 3) {
+            err("bankc: unpack needs the description and the folder\n" + std::string(kUsageText));
+            return kUsage;
+        }
+        return Unpack(args[1], args[2], [&err](const std::string& text) { err("bankc: " + text + "\n"); }) ? kCompiled
+                                                                                                             : kFailed;
+    }
     toolkit::CompileJob job;
     std::string error;
     if (!ParseArguments(args, job.Settings(), error)) {
