@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CardDevices.h"
+#include "CardMixer.h"
 #include "cardmodel/CardFrame.h"
 #include "card/CardMemory.h"
 
@@ -86,6 +87,8 @@ public:
 
     // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
     CardDevices& Devices() { return devices_; }
+    // The card's mixer (emulator/devices).
+    CardMixer& Mixer() { return mixer_; }
 
     // Inspection and fault injection.
     void Reset();
@@ -139,6 +142,7 @@ private:
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
     CardDevices devices_;
+    CardMixer mixer_;
 };
 
 } // namespace card
