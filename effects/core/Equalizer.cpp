@@ -21,7 +21,7 @@ EqualizerValue ValueAt(int band, int x, int y, int left, int top) {
     value.gain = static_cast<int>(127 - 127 * v);
     value.decibels = static_cast<int>((v - 0.5) * -24);
     value.frequency = static_cast<int>(frequency);
-    value.shown = frequency * b.factor;
+    value.shown = value.frequency * b.factor;
     return value;
 }
 

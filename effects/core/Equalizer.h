@@ -24,7 +24,7 @@ struct EqualizerValue {
     int gain;         // byte, 0 to 127 inside the scale
     int decibels;     // -12 to +12, truncated
     int frequency;    // byte
-    double shown;     // the frequency (not truncated) x the band's display factor
+    double shown;     // the frequency byte x the band's display factor
 };
 EqualizerValue ValueAt(int band, int x, int y, int left, int top);
 
