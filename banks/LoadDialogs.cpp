@@ -25,13 +25,14 @@ std::string ShortPath(const std::string& path) {
     return length > 0 && length < sizeof(shortPath) ? std::string(shortPath) : path;
 }
 
-class CFileInput : public IRiffInput {
+class CFileInput : public toolkit::ByteSource {
 public:
-    explicit CFileInput(HANDLE file) : file_(file) {
+    CFileInput(HANDLE file, std::string name) : file_(file), name_(std::move(name)) {
         LARGE_INTEGER size = {};
         size_ = GetFileSizeEx(file, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
     }
     uint64_t Size() const override { return size_; }
+    const std::string& Name() const override { return name_; }
     size_t ReadAt(uint64_t offset, void* dest, size_t size) override {
         LARGE_INTEGER at;
         at.QuadPart = static_cast<LONGLONG>(offset);
@@ -44,19 +45,24 @@ public:
 
 private:
     HANDLE file_;
+    std::string name_;
     uint64_t size_ = 0;
 };
 
-class CFileOutput : public IChunkOutput {
+class CFileOutput : public toolkit::ByteSink {
 public:
     explicit CFileOutput(HANDLE file) : file_(file) {}
     bool Write(const void* data, size_t size) override {
         DWORD written = 0;
-        return WriteFile(file_, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+        const bool ok = WriteFile(file_, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+        written_ += written;
+        return ok;
     }
+    uint64_t Written() const override { return written_; }
 
 private:
     HANDLE file_;
+    uint64_t written_ = 0;
 };
 
 } // namespace
@@ -128,7 +134,7 @@ DWORD CWinThreadExtractRMI::Run() {
     if (!file.IsValid()) {
         split.message = Format("Can't open file %s! Exiting...", path_.c_str());
     } else {
-        CFileInput input(file.Get());
+        CFileInput input(file.Get(), path_);
         CFileOutput bank(bankOutput_), midi(midiOutput_);
         split = SplitRmi(input, bank, midi, [this](const std::string& text) {
             SetWindowTextA(progressLabel_, text.c_str());

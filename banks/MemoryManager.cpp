@@ -7,6 +7,7 @@
 
 #include <fw/FileDialog.h>
 #include <fw/PropertySheet.h>
+#include <fw/WorkFolder.h>
 
 #include "LoadDialogs.h"
 #include "Lumora.h"
@@ -21,21 +22,9 @@ namespace {
 
 constexpr const char* kRmiMidiFile = "tmpMidi.tmp";
 constexpr const char* kRmiBankFile = "tmpBank.tmp";
+// The private working folders of the loading roads, under the temporary folder.
+constexpr const char* kWorkFolderPrefix = "Tessaly";
 constexpr int kImageLoaded = 0, kImageFree = 1, kImageStartup = 2;
-
-std::string TemporaryFile(const char* prefix) {
-    char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
-    const DWORD length = GetTempPathA(sizeof(folder), folder);
-    if (length == 0 || length >= sizeof(folder) || !GetTempFileNameA(folder, prefix, 0, file))
-        return std::string();
-    return file;
-}
-
-std::string FullPath(const char* name) {
-    char full[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameA(name, sizeof(full), full, nullptr);
-    return length > 0 && length < sizeof(full) ? std::string(full) : std::string(name);
-}
 
 } // namespace
 
@@ -77,6 +66,8 @@ BOOL CMemoryManager::OnInitDialog() {
     startup.GetClientRect(&r);
     startup.InsertColumn(0, Text(IDS_COLUMN_STARTUP).c_str(), r.right - r.left - 10);
     banks.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    // A start-up row's tip is its whole path (OnStartupTip).
+    startup.SetExtendedStyle(LVS_EX_INFOTIP);
 
     images_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0));
     for (int icon : {IDI_TAB_DOWNLOADER, IDI_SLOT_FREE, IDI_SLOT_STARTUP}) {
@@ -126,6 +117,7 @@ void CMemoryManager::Refresh() {
     banks.DeleteAllItems();
     startup.DeleteAllItems();
     if (dsp_.BankGetCaps(&caps_) != 0) {
+        ShowFigures(UnknownMemory());
         ShowMessage(Text(IDS_CANT_READ_MEMORY));
         return;
     }
@@ -137,20 +129,25 @@ void CMemoryManager::Refresh() {
         banks.InsertItem(slot, row.name.c_str(), record.slot < 0 ? kImageFree : kImageLoaded);
         banks.SetItemText(slot, 1, row.priority.c_str());
         banks.SetItemText(slot, 2, row.size.c_str());
-        if (const auto text = StartupRowText(configured.name[slot], reserved))
-            startup.InsertItem(startup.GetItemCount(), text->c_str(), kImageStartup);
+        if (const auto text = StartupRowText(configured.name[slot], reserved)) {
+            const int row = startup.InsertItem(startup.GetItemCount(), text->c_str(), kImageStartup);
+            startup.SetItemData(row, slot);
+        }
     }
-    const SMemoryFigures figures = FormatMemory(caps_.soundMemory, caps_.freeMemory);
+    ShowFigures(FormatMemory(caps_.soundMemory, caps_.freeMemory));
+    banks.SelectItem(keep);
+    SetFocus(banks.GetSafeHwnd());
+    UpdateMenu();
+    GetParent().PostMessage(UM_MEMORYCHANGED, 0, 0);
+}
+
+void CMemoryManager::ShowFigures(const SMemoryFigures& figures) {
     SetDlgItemText(IDC_STATIC_USED, figures.used.c_str());
     SetDlgItemText(IDC_STATIC_FREE, figures.freeText.c_str());
     SetDlgItemText(IDC_STATIC_TOTAL, figures.total.c_str());
     SetDlgItemText(IDC_STATIC_PERCENT, figures.percent.c_str());
     SendDlgItemMessage(IDC_PROGRESS_MEMORY, PBM_SETRANGE32, 0, 100);
     SendDlgItemMessage(IDC_PROGRESS_MEMORY, PBM_SETPOS, static_cast<WPARAM>(figures.position));
-    banks.SelectItem(keep);
-    SetFocus(banks.GetSafeHwnd());
-    UpdateMenu();
-    GetParent().PostMessage(UM_MEMORYCHANGED, 0, 0);
 }
 
 void CMemoryManager::UpdateMenu() {
@@ -177,8 +174,6 @@ int CMemoryManager::LoadBankFile(const std::string& path) {
 void CMemoryManager::RemoveTemporaryRmiBank() {
     if (rmiSlot_ < 0)
         return;
-    DeleteFileA(kRmiMidiFile);
-    DeleteFileA(kRmiBankFile);
     dsp_.BankUnload(static_cast<WORD>(rmiSlot_));
     rmiSlot_ = -1;
 }
@@ -208,11 +203,19 @@ void CMemoryManager::OnLoad() {
 }
 
 int CMemoryManager::LoadDls(const std::string& path, const std::string& proposedName) {
-    const std::string bank = TemporaryFile("94b");
-    CToolkitProgressDialog dialog(path, bank);
-    if (bank.empty() || dialog.DoModal(hwnd_) != IDOK) {
-        if (!bank.empty())
-            DeleteFileA(bank.c_str());
+    // The toolkit writes its working files and report beside its input and output: both
+    // go to a folder of this load, so nothing is left beside the collection (whose folder
+    // may be read-only), and the bank is named after the collection.
+    fw::CWorkFolder work;
+    const std::string stem = FileStem(proposedName).empty() ? std::string("bank") : FileStem(proposedName);
+    const bool made = work.Create(kWorkFolderPrefix);
+    const std::string source = work.File(stem + "." + FileExtension(path));
+    const std::string bank = work.File(stem + ".94b");
+    // The copy loses a read-only mark, so the folder can go with it.
+    const bool copied = made && CopyFileA(path.c_str(), source.c_str(), TRUE) &&
+                        SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CToolkitProgressDialog dialog(source, bank);
+    if (!copied || dialog.DoModal(hwnd_) != IDOK) {
         ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
         return -1;
     }
@@ -220,21 +223,25 @@ int CMemoryManager::LoadDls(const std::string& path, const std::string& proposed
     if (ShowMessage(Text(IDS_SAVE_EXTRACTED), MB_YESNO) == IDYES) {
         fw::CFileDialog save(false, "94b", ExtractedBankName(proposedName).c_str(),
                              OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Sound Bank Files (*.94b)|*.94b||", hwnd_);
-        if (save.DoModal() == IDOK &&
-            MoveFileExA(bank.c_str(), save.GetPathName().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-            return slot;
+        if (save.DoModal() == IDOK)
+            MoveFileExA(bank.c_str(), save.GetPathName().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     }
-    DeleteFileA(bank.c_str());
     return slot;
 }
 
 void CMemoryManager::LoadRmi(const std::string& path) {
+    // The two parts go to a folder of this load, removed once the bank is in the card.
+    fw::CWorkFolder work;
     ERmiBank bank = ERmiBank::None;
+    if (!work.Create(kWorkFolderPrefix)) {
+        ShowMessage(Format("Can't open file %s! Exiting...", kRmiMidiFile));
+        return;
+    }
     {
-        fw::CFileHandle midi(
-            CreateFileA(kRmiMidiFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        fw::CFileHandle bankFile(
-            CreateFileA(kRmiBankFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        fw::CFileHandle midi(CreateFileA(work.File(kRmiMidiFile).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        fw::CFileHandle bankFile(CreateFileA(work.File(kRmiBankFile).c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!midi.IsValid() || !bankFile.IsValid()) {
             ShowMessage(Format("Can't open file %s! Exiting...", midi.IsValid() ? kRmiBankFile : kRmiMidiFile));
             return;
@@ -245,24 +252,18 @@ void CMemoryManager::LoadRmi(const std::string& path) {
         if (!midi.Close() || !bankFile.Close())
             bank = ERmiBank::None;
     }
+    int slot = -1;
     if (bank == ERmiBank::CompiledBank) {
-        const int slot = LoadBankFile(FullPath(kRmiBankFile));
-        rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
+        slot = LoadBankFile(work.File(kRmiBankFile));
     } else if (bank == ERmiBank::DlsCollection) {
-        // The toolkit takes its road by the input's extension: the collection goes to a
-        // ".dls" of its own in the temporary folder.
-        const std::string reserved = TemporaryFile("dls");
-        const std::string collection = reserved + ".dls";
-        if (!reserved.empty() && CopyFileA(kRmiBankFile, collection.c_str(), FALSE)) {
-            const int slot = LoadDls(collection, path);
-            rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
-        } else {
+        // The toolkit takes its road by the input's extension.
+        const std::string collection = work.File(FileStem(path).empty() ? "bank.dls" : FileStem(path) + ".dls");
+        if (MoveFileA(work.File(kRmiBankFile).c_str(), collection.c_str()))
+            slot = LoadDls(collection, path);
+        else
             ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
-        }
-        DeleteFileA(collection.c_str());
-        if (!reserved.empty())
-            DeleteFileA(reserved.c_str());
     }
+    rmiSlot_ = slot >= 0 && slot <= 7 ? slot : -1;
 }
 
 void CMemoryManager::OnRemove() {
@@ -406,7 +407,22 @@ bool CMemoryManager::OnCommand(UINT id, UINT, HWND) {
     }
 }
 
+void CMemoryManager::OnStartupTip(NMLVGETINFOTIPA& tip) const {
+    const fw::CListView startup(GetDlgItem(IDC_LIST_STARTUP));
+    const LPARAM slot = startup.GetItemData(tip.iItem);
+    if (slot < 0 || slot >= kSlotCount || tip.cchTextMax <= 0)
+        return;
+    const std::string name = ReadStartupBanks(RegistryReader()).name[slot];
+    const std::string path = name == kStartupReserved ? DefaultBankFile() : name;
+    lstrcpynA(tip.pszText, path.c_str(), tip.cchTextMax);
+}
+
 bool CMemoryManager::OnNotify(UINT, NMHDR* header, LRESULT& result) {
+    if (IsFrom(header, IDC_LIST_STARTUP) && header->code == LVN_GETINFOTIPA) {
+        OnStartupTip(*reinterpret_cast<NMLVGETINFOTIPA*>(header));
+        result = 0;
+        return true;
+    }
     if (!IsFrom(header, IDC_LIST_BANKS))
         return false;
     result = 0;

@@ -17,6 +17,7 @@
 #include "DspLibrary.h"
 #include <fw/MenuStrip.h>
 #include "core/BankSlots.h"
+#include "tessaly_res.h"
 
 namespace tessaly {
 
@@ -57,13 +58,17 @@ protected:
     bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    fw::CListView Banks() const { return fw::CListView(GetDlgItem(1036)); }
+    fw::CListView Banks() const { return fw::CListView(GetDlgItem(IDC_LIST_BANKS)); }
     int SelectedSlot() const;
     void UpdateMenu();
+    void ShowFigures(const SMemoryFigures& figures);
+    // The tip of a start-up row: the bank's whole path.
+    void OnStartupTip(NMLVGETINFOTIPA& tip) const;
     void OnLoad();
     void LoadRmi(const std::string& path);
-    // Extracts a DLS collection into a temporary bank, loads it and offers to keep the
-    // bank under a name made from `proposedName`. The slot, or -1 when nothing was loaded.
+    // Extracts a DLS collection (or SoundFont) into a bank named after `proposedName`'s
+    // file, loads it and offers to keep it under that name; every working file goes with
+    // the load's private folder. The slot, or -1 when nothing was loaded.
     int LoadDls(const std::string& path, const std::string& proposedName);
     void OnRemove();
     void OnPriority(int slot);

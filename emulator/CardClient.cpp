@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "CardDeviceRequests.h"
+
 using namespace common;
 
 namespace card {
@@ -75,5 +79,37 @@ uint32_t CCardClient::State(CardSnapshot& snapshot) {
 }
 
 uint32_t CCardClient::Stop() { return Call(kInspectStop, {}); }
+
+uint32_t CCardClient::Play(const std::vector<midi::Event>& events, bool newPiece) {
+    size_t at = 0;
+    do {
+        const size_t n = std::min(kMaxFrameEvents, events.size() - at);
+        std::vector<uint8_t> body = U32Fields({newPiece && at == 0 ? synth::kPlayNewPiece : 0});
+        AppendEvents(body, std::vector<midi::Event>(events.begin() + at, events.begin() + at + n));
+        if (const uint32_t status = Call(synth::kSynthPlay, body))
+            return status;
+        at += n;
+    } while (at < events.size());
+    return 0;
+}
+
+uint32_t CCardClient::StartCapture(uint32_t frames) { return Call(synth::kCaptureStart, common::U32Fields({frames})); }
+
+uint32_t CCardClient::ReadCapture(std::vector<int16_t>& stereo, uint32_t& remaining) {
+    std::vector<uint8_t> reply;
+    if (const uint32_t status = Call(synth::kCaptureRead, {}, &reply))
+        return status;
+    common::ByteReader in(reply.data(), reply.size());
+    uint32_t n = 0;
+    if (!in.U32(remaining) || !in.U32(n) || n > synth::kMaxReadFrames || in.Remaining() != 4 * size_t(n))
+        return kErrorInvalidData;
+    stereo.resize(2 * size_t(n));
+    for (int16_t& s : stereo) {
+        uint16_t v = 0;
+        in.U16(v);
+        s = static_cast<int16_t>(v);
+    }
+    return 0;
+}
 
 } // namespace card

@@ -8,6 +8,7 @@
 
 #include "PipeChannel.h"
 #include "card/Inspection.h"
+#include "synth/SynthRequests.h"
 
 namespace card {
 
@@ -25,6 +26,13 @@ public:
     uint32_t Reset();
     uint32_t State(CardSnapshot& snapshot);
     uint32_t Stop();
+
+    // The synthesizer: plays timed events (stamps in milliseconds from the piece's start;
+    // the first call of a piece starts it), and keeps the next `frames` frames of the
+    // card's output to be read back in pieces.
+    uint32_t Play(const std::vector<midi::Event>& events, bool newPiece);
+    uint32_t StartCapture(uint32_t frames);
+    uint32_t ReadCapture(std::vector<int16_t>& stereo, uint32_t& remaining);
 
 private:
     uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CardServer.h"
+#include "synth/CardSpeaker.h"
 #include "card/CardOptions.h"
 
 namespace {
@@ -57,10 +58,16 @@ int Run(int argc, char** argv) {
         else
             std::printf("VirtualCard: start-up bank %s in slot %u\n", options.bankFile.c_str(), slot);
     }
+    card::CCardSpeaker speaker(virtualCard);
+    if (!speaker.Start())
+        std::printf("VirtualCard: no output clock (error %lu): the synthesizer stays silent\n", GetLastError());
+    else
+        std::printf("VirtualCard: synthesizer output %s\n", speaker.Playing() ? "on the system's wave output" : "to captures only");
     std::fflush(stdout);
 
     const HANDLE waits[] = {server.StopRequested(), g_consoleClosed};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    speaker.Stop();
     server.Stop();
     std::printf("VirtualCard: stopped\n");
     std::fflush(stdout);

@@ -101,12 +101,13 @@ private:
             LoadImageA(LibraryModule(), MAKEINTRESOURCEA(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
         if (!picture_)
             return;
-        HDC memory = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(memory, picture_.Get());
         RGBQUAD colours[256];
-        const UINT count = GetDIBColorTable(memory, 0, 256, colours);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+        UINT count = 0;
+        {
+            const fw::CMemoryDC memory(CreateCompatibleDC(nullptr));
+            const fw::CSelectedObject selected(memory.Get(), picture_.Get());
+            count = selected.Selected() ? GetDIBColorTable(memory.Get(), 0, 256, colours) : 0;
+        }
         if (count == 0)
             return;
         std::vector<BYTE> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
@@ -143,14 +144,14 @@ private:
         HPALETTE oldPalette = palette_ ? SelectPalette(dc, palette_.Get(), FALSE) : nullptr;
         if (palette_)
             RealizePalette(dc);
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, picture_.Get());
-        BITMAP info = {};
-        GetObjectA(picture_.Get(), sizeof(info), &info);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+        {
+            const fw::CMemoryDC memory(CreateCompatibleDC(dc));
+            const fw::CSelectedObject selected(memory.Get(), picture_.Get());
+            BITMAP info = {};
+            GetObjectA(picture_.Get(), sizeof(info), &info);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        }
         if (oldPalette)
             SelectPalette(dc, oldPalette, FALSE);
     }

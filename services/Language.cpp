@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <fw/Handles.h>
+
 #include "Resources.h"
 #include "core/LanguageTable.h"
 
@@ -146,9 +148,10 @@ LUMORA_API BOOL FindFont(fw::CFont* font, const char* face, double divisor) {
     wanted.lfCharSet = DEFAULT_CHARSET;
     lstrcpynA(wanted.lfFaceName, face, LF_FACESIZE);
     LOGFONTA found = {};
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExA(screen, &wanted, TakeFirstFont, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
+    {
+        const fw::CClientDC screen(nullptr);
+        EnumFontFamiliesExA(screen.Get(), &wanted, TakeFirstFont, reinterpret_cast<LPARAM>(&found), 0);
+    }
     if (found.lfFaceName[0] == '\0')
         return FALSE;
     if (divisor != 0) {

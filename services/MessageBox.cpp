@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fw/Handles.h>
+
 #include "Resources.h"
 #include "core/Applications.h"
 #include "lumora_res.h"
@@ -57,11 +59,11 @@ void CMessageBox::FitText() {
     HWND field = Item(IDC_MESSAGE_TEXT);
     RECT area = ChildRect(Handle(), field);
     RECT needed = {0, 0, area.right - area.left, 0};
-    HDC dc = GetDC(field);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(field, WM_GETFONT, 0, 0)));
-    DrawTextA(dc, text_.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(field, dc);
+    {
+        const fw::CClientDC dc(field);
+        const fw::CSelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(field, WM_GETFONT, 0, 0)));
+        DrawTextA(dc.Get(), text_.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    }
     const int grow = std::max<int>(0, needed.bottom - (area.bottom - area.top));
     SetWindowPos(field, nullptr, 0, 0, area.right - area.left, area.bottom - area.top + grow,
                  SWP_NOMOVE | SWP_NOZORDER);

@@ -43,7 +43,7 @@ void CBarButton::Draw(HDC dc, const RECT& area) const {
         DrawIconEx(dc, area.left + kIconMarginLeft + shift, area.top + (area.bottom - area.top - kIconSize) / 2 + shift,
                    content_.icon.Get(), kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
 
-    HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    const fw::CSelectedObject font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     RECT text = {area.left + kIconArea + kLabelPadding / 2 + shift, area.top + shift,
                  area.right - kLabelPadding / 2 + shift, area.bottom + shift};
     const std::string label =
@@ -61,7 +61,6 @@ void CBarButton::Draw(HDC dc, const RECT& area) const {
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     }
     DrawTextA(dc, label.c_str(), -1, &text, format);
-    SelectObject(dc, oldFont);
 }
 
 void CBarButton::SetState(State state) {
@@ -94,12 +93,10 @@ bool CBarButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     result = 0;
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd_, &paint);
+        const fw::CPaintDC dc(hwnd_);
         RECT client;
         GetClientRect(&client);
-        Draw(dc, client);
-        EndPaint(hwnd_, &paint);
+        Draw(dc.Get(), client);
         return true;
     }
     case WM_ERASEBKGND:

@@ -96,13 +96,11 @@ bool CButtonBar::BuildButtons() {
     HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     int widest = 0;
     {
-        HDC dc = GetDC(hwnd_);
-        HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        const fw::CClientDC dc(hwnd_);
+        const fw::CSelectedObject selected(dc.Get(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
         for (const MenuEntry& entry : entries)
             if (entry.Kind() != EntryKind::Separator)
-                widest = std::max(widest, TextWidth(dc, entry.label));
-        SelectObject(dc, old);
-        ReleaseDC(hwnd_, dc);
+                widest = std::max(widest, TextWidth(dc.Get(), entry.label));
     }
 
     strip_.Attach(LoadBitmapA(ProgramModule(), MAKEINTRESOURCEA(IDB_STRIP)));
@@ -254,13 +252,11 @@ void CButtonBar::DrawStrip(HDC dc, const RECT& area) const {
     BITMAP size = {};
     if (!strip_ || !GetObjectA(strip_.Get(), sizeof(size), &size))
         return;
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, strip_.Get());
+    const fw::CMemoryDC source(CreateCompatibleDC(dc));
+    const fw::CSelectedObject selected(source.Get(), strip_.Get());
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, 0, 0, size.bmWidth,
-               size.bmHeight, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    StretchBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source.Get(), 0, 0,
+               size.bmWidth, size.bmHeight, SRCCOPY);
 }
 
 } // namespace taskbar

@@ -80,4 +80,45 @@ TEST(BinaryResources, EveryBinaryHasACompleteVersionRecord) {
     }
 }
 
+// The images of an icon group, in the group's order: one program's icon looks the same
+// wherever it is shown.
+std::vector<std::vector<char>> IconImages(HMODULE module, WORD group) {
+    std::vector<std::vector<char>> images;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(group), reinterpret_cast<LPCSTR>(RT_GROUP_ICON));
+    const auto* directory = static_cast<const BYTE*>(found ? LockResource(LoadResource(module, found)) : nullptr);
+    if (!directory || SizeofResource(module, found) < 6)
+        return images;
+    const WORD count = static_cast<WORD>(directory[4] | directory[5] << 8);
+    // 6-byte header, then 14-byte entries whose last two bytes name the RT_ICON.
+    for (WORD i = 0; i < count && 6u + 14u * (i + 1u) <= SizeofResource(module, found); ++i) {
+        const BYTE* entry = directory + 6 + 14 * i;
+        const WORD id = static_cast<WORD>(entry[12] | entry[13] << 8);
+        HRSRC image = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_ICON));
+        const auto* bytes = static_cast<const char*>(image ? LockResource(LoadResource(module, image)) : nullptr);
+        images.emplace_back(bytes, bytes ? bytes + SizeofResource(module, image) : bytes);
+    }
+    return images;
+}
+
+TEST(BinaryResources, MessageBoxesShowTheProgramsOwnIcon) {
+    // program, its window icon, the icon the shared library shows for its application id
+    struct Case {
+        const char* program;
+        WORD windowIcon;
+        WORD libraryIcon;
+    };
+    const Case cases[] = {{"Tessaly.exe", 128, 193}, {"Ravelo.exe", 212, 136}, {"QuadrelManager.exe", 137, 142}};
+    HMODULE library = LoadLibraryExA(BesideThisTest("Lumora.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(library, nullptr);
+    for (const Case& c : cases) {
+        HMODULE program = LoadLibraryExA(BesideThisTest(c.program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(program, nullptr) << c.program;
+        const auto own = IconImages(program, c.windowIcon);
+        EXPECT_FALSE(own.empty()) << c.program;
+        EXPECT_TRUE(own == IconImages(library, c.libraryIcon)) << c.program;
+        FreeLibrary(program);
+    }
+    FreeLibrary(library);
+}
+
 } // namespace

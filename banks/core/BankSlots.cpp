@@ -2,6 +2,22 @@
 
 namespace tessaly {
 
+namespace {
+
+// Where the file name of `path` starts, after its folder or drive.
+size_t NameStart(const std::string& path) {
+    const size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// Where the extension's dot is in the file name, npos when there is none.
+size_t ExtensionDot(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    return dot == std::string::npos || dot < NameStart(path) ? std::string::npos : dot;
+}
+
+} // namespace
+
 SSlotRow FormatSlotRow(int slot, const SSlotRecord& record) {
     if (record.slot < 0)
         return {Format("- Free Slot (%d) -", slot), "--", "--- ---"};
@@ -28,9 +44,13 @@ std::optional<std::string> StartupRowText(const std::string& name, const std::st
         return std::nullopt;
     if (name == "Reserved")
         return reservedText;
-    if (name.size() > 35)
-        return name.substr(0, 15) + "..." + name.substr(name.size() - 15);
-    return name;
+    const size_t start = NameStart(name);
+    if (start == 0)
+        return name;
+    // The folder without its last separator, unless that would leave a bare drive.
+    const bool drive = name[start - 1] == ':' || (start >= 2 && name[start - 2] == ':');
+    const size_t end = drive ? start : start - 1;
+    return name.substr(start) + " (" + name.substr(0, end) + ")";
 }
 
 SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes) {
@@ -46,11 +66,11 @@ SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes) {
     return figures;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
+SMemoryFigures UnknownMemory() {
+    SMemoryFigures figures;
+    figures.used = figures.freeText = figures.total = "-- ";
+    figures.percent = "-- %";
+    return figures;
 }
 
 SRoute RouteBankFile(const std::string& path) {
@@ -61,13 +81,19 @@ SRoute RouteBankFile(const std::string& path) {
     return route;
 }
 
+std::string FileExtension(const std::string& path) {
+    const size_t dot = ExtensionDot(path);
+    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+std::string FileStem(const std::string& path) {
+    const size_t start = NameStart(path);
+    const size_t dot = ExtensionDot(path);
+    return path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+}
+
 ELoadRoad RoadOf(const std::string& path) {
-    const std::string lower = Lower(path);
-    const size_t dot = lower.find_last_of('.');
-    const size_t slash = lower.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return ELoadRoad::None;
-    const std::string ext = lower.substr(dot + 1);
+    const std::string ext = Lower(FileExtension(path));
     if (ext == "94b")
         return ELoadRoad::CompiledBank;
     if (ext == "dls" || ext == "sf2")

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cardmodel/BankCaps.h"
+#include "common/Text.h"
 #include "format/Message.h"
 
 namespace tessaly {
@@ -32,8 +33,8 @@ struct SSlotRow {
 SSlotRow FormatSlotRow(int slot, const SSlotRecord& record);
 
 // The start-up list's text for a slot's configured name: none for "None", the given
-// default bank text for "Reserved", else the path, shortened when longer than 35
-// characters to its first 15, "..." and its last 15.
+// default bank text for "Reserved", else the file name first and its folder after it in
+// brackets, so a list too narrow for the whole path still shows which bank it is.
 std::optional<std::string> StartupRowText(const std::string& name, const std::string& reservedText);
 
 struct SMemoryFigures {
@@ -44,11 +45,13 @@ struct SMemoryFigures {
     int position = 0;  // progress bar, 0-100
 };
 SMemoryFigures FormatMemory(uint32_t total, uint32_t freeBytes);
+// The figures when the card's memory could not be read: marked unknown, the bar empty.
+SMemoryFigures UnknownMemory();
 
 using toolkit::Format;
 
 // Lower-cased copy (ASCII).
-std::string Lower(std::string text);
+using common::Lower;
 
 // Which pages a bank file goes to: by substring of the lower-cased path.
 struct SRoute {
@@ -56,6 +59,11 @@ struct SRoute {
     bool compiler = false;    // contains "94l" or "94k"
 };
 SRoute RouteBankFile(const std::string& path);
+
+// The extension of a path's file name, without its dot ("" when it has none), and the
+// file name without its folder and extension.
+std::string FileExtension(const std::string& path);
+std::string FileStem(const std::string& path);
 
 // The road a chosen file takes on the Bank Downloader page, by its lower-cased extension;
 // a SoundFont (".sf2") takes the DLS road, which the toolkit converts alike.

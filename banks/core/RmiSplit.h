@@ -1,7 +1,8 @@
 // Splitting an RMI file: its "data" chunk (the MIDI part) and its "drsb" chunk (the
 // card's bank) are copied to two outputs in pieces of 10000 bytes, with a percent text
 // before each piece. An RMI without "drsb" but with an embedded DLS collection (a "RIFF"
-// chunk of form "DLS ") gives that collection, whole, in the bank output instead.
+// chunk of form "DLS ") gives that collection, whole, in the bank output instead. The
+// chunks are walked with the toolkit's checked RIFF reader.
 #pragma once
 
 #include <cstddef>
@@ -9,23 +10,11 @@
 #include <functional>
 #include <string>
 
+#include "format/ByteStream.h"
+
 namespace tessaly {
 
 constexpr uint32_t kRmiPieceSize = 10000;
-
-class IRiffInput {
-public:
-    virtual ~IRiffInput() = default;
-    virtual uint64_t Size() const = 0;
-    // Reads up to `size` bytes at `offset`; returns the count read.
-    virtual size_t ReadAt(uint64_t offset, void* dest, size_t size) = 0;
-};
-
-class IChunkOutput {
-public:
-    virtual ~IChunkOutput() = default;
-    virtual bool Write(const void* data, size_t size) = 0;
-};
 
 enum class ERmiBank { None, CompiledBank, DlsCollection };
 
@@ -37,6 +26,7 @@ struct SRmiResult {
 // progress receives each "Reading ... Percent done..." text before its piece and answers
 // whether to go on; false stops the split (result None, message empty).
 using RmiProgress = std::function<bool(const std::string&)>;
-SRmiResult SplitRmi(IRiffInput& input, IChunkOutput& bankOutput, IChunkOutput& midiOutput, const RmiProgress& progress);
+SRmiResult SplitRmi(toolkit::ByteSource& input, toolkit::ByteSink& bankOutput, toolkit::ByteSink& midiOutput,
+                    const RmiProgress& progress);
 
 } // namespace tessaly

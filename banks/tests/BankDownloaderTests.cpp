@@ -83,6 +83,11 @@ TEST_F(BankManager, MissingCapabilitiesLeaveThePageEmpty) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Can't read the card's memory...");
     EXPECT_EQ(Slots().GetItemCount(), 0);
+    // The figures of the last reading do not stay beside the empty list.
+    for (int figure : {IDC_STATIC_USED, IDC_STATIC_FREE, IDC_STATIC_TOTAL})
+        EXPECT_EQ(panel_->Downloader().GetDlgItemText(figure), "-- ") << figure;
+    EXPECT_EQ(panel_->Downloader().GetDlgItemText(IDC_STATIC_PERCENT), "-- %");
+    EXPECT_EQ(SendDlgItemMessageA(panel_->Downloader().GetSafeHwnd(), IDC_PROGRESS_MEMORY, PBM_GETPOS, 0, 0), 0);
 
     ResetBoxes();
     panel_->Downloader().Refresh();
@@ -284,14 +289,24 @@ private:
     std::filesystem::path path_;
 };
 
-// The temporary banks the DLS road makes, to see that none is left behind.
+// What the loading roads of this process leave in the temporary folder, to see that
+// nothing is: their working folders and temporary banks.
 std::set<std::string> TemporaryBanks() {
+    const std::string workFolders = "Tessaly-" + Suffix() + "-";
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("94b", 0) == 0 || name.rfind("dls", 0) == 0)
+        if (name.rfind("94b", 0) == 0 || name.rfind("dls", 0) == 0 || name.rfind(workFolders, 0) == 0)
             names.insert(name);
     }
+    return names;
+}
+
+// The names in a folder.
+std::set<std::string> FolderNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -299,14 +314,17 @@ TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
     struct Case {
         UINT answer;
         bool kept;
+        bool readOnly;  // the collection is marked read-only
     };
-    for (const Case c : {Case{kYesButton, true}, Case{kNoButton, false}}) {
+    for (const Case c : {Case{kYesButton, true, false}, Case{kNoButton, false, false}, Case{kNoButton, false, true}}) {
         Card().Reset();
         OpenPanel();
         const JobFolder folder("dls-road");
         const std::string dls = folder.File("gs.dls");
         const std::string saved = folder.File("kept.94b");
         std::filesystem::copy_file(QUADREL_DLS_FIXTURE, dls);
+        if (c.readOnly)
+            SetFileAttributesA(dls.c_str(), FILE_ATTRIBUTE_READONLY);
         const std::set<std::string> before = TemporaryBanks();
         fw::CFileDialogScript files;
         files.Choose(dls);
@@ -315,10 +333,15 @@ TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
         panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
 
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"}) << c.kept;
-        EXPECT_NE(Slots().GetItemText(0, 0), "- Free Slot (0) -") << c.kept;
+        // Named after the collection, not after a temporary file.
+        EXPECT_EQ(Slots().GetItemText(0, 0), "gs       (0)") << c.kept;  // the name is blank-padded to 8
         EXPECT_EQ(Slots().GetItemText(0, 1), "127") << c.kept;
         EXPECT_EQ(Slots().GetItemText(1, 0), "- Free Slot (1) -") << c.kept;
+        // Nothing left beside the collection nor in the temporary folder.
         EXPECT_EQ(TemporaryBanks(), before) << c.kept;
+        const std::set<std::string> left = c.kept ? std::set<std::string>{"gs.dls", "kept.94b"} : std::set<std::string>{"gs.dls"};
+        EXPECT_EQ(FolderNames(folder.File("")), left) << c.kept << c.readOnly;
+        SetFileAttributesA(dls.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(std::filesystem::exists(saved), c.kept);
         ASSERT_EQ(files.Requests().size(), c.kept ? 2u : 1u);
         if (c.kept) {
@@ -380,7 +403,26 @@ TEST_F(BankManager, CancelledExtractionLoadsNothing) {
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"DSL Sound Bank not extracted..."}) << control;
         EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -") << control;
         EXPECT_EQ(TemporaryBanks(), before) << control;
+        EXPECT_EQ(FolderNames(folder.File("")), std::set<std::string>{"gs.dls"}) << control;
     }
+}
+
+TEST_F(BankManager, FailedExtractionLeavesNothingBehind) {
+    OpenPanel();
+    const JobFolder folder("dls-broken");
+    const std::string dls = folder.File("broken.dls");
+    WriteFile(dls, Chunk("RIFF", {'D', 'L', 'S', ' ', 'j', 'u', 'n', 'k'}));
+    const std::set<std::string> before = TemporaryBanks();
+    fw::CFileDialogScript files;
+    files.Choose(dls);
+    ResetBoxes();
+    panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+    const auto boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "DSL Sound Bank not extracted...");
+    EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -");
+    EXPECT_EQ(TemporaryBanks(), before);
+    EXPECT_EQ(FolderNames(folder.File("")), std::set<std::string>{"broken.dls"});
 }
 
 // A SoundFont takes the DLS road from Load and when dropped: the toolkit converts it, the
@@ -429,16 +471,21 @@ TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
     panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
+    EXPECT_EQ(Slots().GetItemText(0, 0), "song     (0)");
     EXPECT_EQ(Slots().GetItemText(0, 1), "127");
     EXPECT_EQ(panel_->Downloader().TemporaryRmiSlot(), 0);
+    // The two parts went nowhere but into the load's own folder, which is gone.
     EXPECT_EQ(TemporaryBanks(), before);
+    EXPECT_EQ(FolderNames(folder.File("")), (std::set<std::string>{"kept.94b", "song.rmi"}));
+    EXPECT_FALSE(std::filesystem::exists("tmpBank.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("tmpMidi.tmp"));
     ASSERT_EQ(files.Requests().size(), 2u);
     EXPECT_NE(files.Requests()[1].fileName.find(tessaly::Lower(folder.File("song.94b"))), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.File("kept.94b")));
-    // Closing the page takes the temporary RMI bank out of the card and its files away.
+    // Closing the page takes the temporary RMI bank out of the card.
     ClosePanel();
-    EXPECT_FALSE(std::filesystem::exists("tmpBank.tmp"));
-    EXPECT_FALSE(std::filesystem::exists("tmpMidi.tmp"));
+    OpenPanel();
+    EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -");
 }
 
 } // namespace
@@ -611,6 +658,31 @@ TEST_F(DefaultBank, LoadStartupConfigurationEmptiesThenLoadsTheStartupBanksInSlo
     panel_->Downloader().SendMessage(WM_COMMAND, ID_STARTUP_LOAD, 0);
     EXPECT_EQ(SlotNames(), FreeSlotsFrom({"EARLYBNK (0)", "LATEBANK (1)"}));
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(DefaultBank, StartupListShowsTheFileNameFirstAndTheWholePathAsItsTip) {
+    const std::string deep = "c:\\sound banks\\collections\\from the old machine\\orchestral strings.94b";
+    SetSound("c:\\windows\\gm_gs.94b");
+    StartupBank(0, "Reserved", 0xFFFF);
+    StartupBank(1, deep, 20);
+    OpenPanel();
+    const fw::CListView startup(panel_->Downloader().GetDlgItem(IDC_LIST_STARTUP));
+    ASSERT_EQ(startup.GetItemCount(), 2);
+    EXPECT_EQ(startup.GetItemText(0, 0), "Default GM/GS bank");
+    EXPECT_EQ(startup.GetItemText(1, 0),
+              "orchestral strings.94b (c:\\sound banks\\collections\\from the old machine)");
+    for (const auto& [row, path] : {std::pair<int, std::string>{0, "c:\\windows\\gm_gs.94b"}, {1, deep}}) {
+        char text[MAX_PATH] = {};
+        NMLVGETINFOTIPA tip = {};
+        tip.hdr.hwndFrom = startup.GetSafeHwnd();
+        tip.hdr.idFrom = IDC_LIST_STARTUP;
+        tip.hdr.code = LVN_GETINFOTIPA;
+        tip.pszText = text;
+        tip.cchTextMax = sizeof(text);
+        tip.iItem = row;
+        panel_->Downloader().SendMessage(WM_NOTIFY, IDC_LIST_STARTUP, reinterpret_cast<LPARAM>(&tip));
+        EXPECT_EQ(std::string(text), path) << row;
+    }
 }
 
 } // namespace

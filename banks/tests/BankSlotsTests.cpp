@@ -42,14 +42,14 @@ TEST(SlotRows, StartupTexts) {
         std::string name;
         std::optional<std::string> text;
     };
-    const std::string forty = "c:\\bank\\0123456789abcdefghij\\general.94b";
-    ASSERT_EQ(forty.size(), 40u);
-    const std::string thirtyFive(35, 'a');
     const Case cases[] = {
         {"None", std::nullopt},
         {"Reserved", std::string("Default GM/GS bank")},
-        {thirtyFive, thirtyFive},
-        {forty, std::string("c:\\bank\\0123456...hij\\general.94b")},
+        {"c:\\bank\\0123456789abcdefghij\\general.94b", std::string("general.94b (c:\\bank\\0123456789abcdefghij)")},
+        {"c:\\top.94b", std::string("top.94b (c:\\)")},
+        {"d:/banks/user.94b", std::string("user.94b (d:/banks)")},
+        {"bare.94b", std::string("bare.94b")},
+        {"e:here.94b", std::string("here.94b (e:)")},
         {"none", std::string("none")},
     };
     for (const auto& c : cases)
@@ -63,6 +63,12 @@ TEST(MemoryFigures, TextsAndPosition) {
     EXPECT_EQ(f.total, "8388.6 ");
     EXPECT_EQ(f.percent, " 75 %");
     EXPECT_EQ(f.position, 75);
+    const auto unknown = tessaly::UnknownMemory();
+    EXPECT_EQ(unknown.used, "-- ");
+    EXPECT_EQ(unknown.freeText, "-- ");
+    EXPECT_EQ(unknown.total, "-- ");
+    EXPECT_EQ(unknown.percent, "-- %");
+    EXPECT_EQ(unknown.position, 0);
     const auto empty = tessaly::FormatMemory(0, 0);
     EXPECT_EQ(empty.percent, "  0 %");
     EXPECT_EQ(empty.position, 0);
@@ -94,6 +100,25 @@ TEST(Routing, LoadRoadByExtension) {
     EXPECT_EQ(tessaly::RoadOf("c:\\a.94b\\noext"), tessaly::ELoadRoad::None);
     EXPECT_EQ(tessaly::RoadOf("c:\\a\\x.wav"), tessaly::ELoadRoad::None);
     EXPECT_EQ(tessaly::ExtractedBankName("gm.dls"), "gm.94b");
+}
+
+TEST(Routing, FileNameParts) {
+    struct Case {
+        const char* path;
+        const char* stem;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"c:\\banks\\FluidR3_GS.dls", "FluidR3_GS", "dls"},
+        {"c:\\banks.old\\gm", "gm", ""},
+        {"d:song.v2.rmi", "song.v2", "rmi"},
+        {"/tmp/x/gs.SF2", "gs", "SF2"},
+        {"plain", "plain", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tessaly::FileStem(c.path), c.stem) << c.path;
+        EXPECT_EQ(tessaly::FileExtension(c.path), c.extension) << c.path;
+    }
 }
 
 } // namespace

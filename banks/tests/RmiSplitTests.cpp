@@ -36,21 +36,7 @@ Bytes Filled(size_t n, uint8_t seed) {
     return b;
 }
 
-class MemoryInput : public tessaly::IRiffInput {
-public:
-    explicit MemoryInput(Bytes b) : bytes(std::move(b)) {}
-    uint64_t Size() const override { return bytes.size(); }
-    size_t ReadAt(uint64_t offset, void* dest, size_t size) override {
-        if (offset >= bytes.size())
-            return 0;
-        const size_t n = std::min<size_t>(size, bytes.size() - offset);
-        std::memcpy(dest, bytes.data() + offset, n);
-        return n;
-    }
-    Bytes bytes;
-};
-
-class MemoryOutput : public tessaly::IChunkOutput {
+class MemoryOutput : public toolkit::ByteSink {
 public:
     bool Write(const void* data, size_t size) override {
         if (failAfter == 0)
@@ -59,6 +45,7 @@ public:
         bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
         return true;
     }
+    uint64_t Written() const override { return bytes.size(); }
     Bytes bytes;
     int failAfter = 1 << 30;
 };
@@ -71,7 +58,7 @@ struct SplitRun {
 };
 
 void Split(const Bytes& file, SplitRun* run) {
-    MemoryInput input(file);
+    toolkit::MemorySource input(file.data(), file.size(), "song.rmi");
     run->result = tessaly::SplitRmi(input, run->bank, run->midi,
                                     [run](const std::string& text) {
                                         run->progress.push_back(text);
@@ -124,7 +111,8 @@ TEST(RmiSplit, FailuresEachWithTheirMessage) {
 TEST(RmiSplit, WriteFailureIsAFailure) {
     SplitRun run;
     run.midi.failAfter = 1;
-    MemoryInput input(Riff("RMID", {{"data", Filled(25000, 1)}, {"drsb", Filled(10, 2)}}));
+    const Bytes file = Riff("RMID", {{"data", Filled(25000, 1)}, {"drsb", Filled(10, 2)}});
+    toolkit::MemorySource input(file.data(), file.size(), "song.rmi");
     run.result = tessaly::SplitRmi(input, run.bank, run.midi, nullptr);
     EXPECT_EQ(run.result.bank, tessaly::ERmiBank::None);
     EXPECT_EQ(run.result.message, "Can't write data of \"data\" chunk! Exiting...");

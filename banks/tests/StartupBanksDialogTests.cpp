@@ -218,7 +218,7 @@ TEST_F(StartupBanks, BankDownloaderPageShowsTheNewConfigurationOnceTheDialogClos
         [&] { page.SendMessage(WM_COMMAND, ID_STARTUP_CONFIGURE, 0); });
     EXPECT_TRUE(confirmed);
     ASSERT_EQ(startup.GetItemCount(), 1);
-    EXPECT_EQ(startup.GetItemText(0, 0), "c:\\startup\\new.94b");
+    EXPECT_EQ(startup.GetItemText(0, 0), "new.94b (c:\\startup)");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ public:
     CBankPlacer(CardMemory& memory, uint32_t mapAddress, const std::string& name, std::string& error)
         : memory_(memory), mapAddress_(mapAddress), name_(name), error_(error) {}
 
-    uint16_t Place(const uint8_t* file, size_t size) {
+    uint16_t Place(const uint8_t* file, size_t size, SampleSources* sources) {
         file_ = file;
         if (!toolkit::ReadCompiledBank(file, size, name_, bank_, error_))
             return kBankFileInvalid;
@@ -64,6 +64,9 @@ public:
                                 &CBankPlacer::MergeMidiMap, &CBankPlacer::Commit})
             if (const uint16_t status = (this->*step)())
                 return status;
+        if (sources)
+            for (const auto& [address, source] : sources_)
+                (*sources)[address] = source;
         return static_cast<uint16_t>(slot_);
     }
 
@@ -180,9 +183,11 @@ private:
                 // window is added the same way (the 32 bits keep the window offset only).
                 if (within + 1 >= page.words)
                     return inconsistent("runs past its parameter page");
-                const uint32_t field = (uint32_t(w[0]) | uint32_t(w[1]) << 16) + sampleBlocks_[r.page & 0x7F].address * 0x4000u;
+                const uint32_t sampleAddress = sampleBlocks_[r.page & 0x7F].address;
+                const uint32_t field = (uint32_t(w[0]) | uint32_t(w[1]) << 16) + sampleAddress * 0x4000u;
                 w[0] = static_cast<uint16_t>(field);
                 w[1] = static_cast<uint16_t>(field >> 16);
+                sources_[page.address + within] = {static_cast<uint16_t>(sampleAddress / kWindowWords), (r.page & 0x80) != 0};
                 break;
             }
             case toolkit::kRelocSampleAlgo20: {
@@ -293,21 +298,23 @@ private:
     std::vector<Block> paramBlocks_;
     std::vector<Block> sampleBlocks_;
     std::vector<uint16_t> para_;
+    SampleSources sources_;
 };
 
 } // namespace
 
 uint16_t PlaceBank(CardMemory& memory, uint32_t mapAddress, const uint8_t* file, size_t size, const std::string& name,
-                   std::string& error) {
+                   std::string& error, SampleSources* sources) {
     try {
-        return CBankPlacer(memory, mapAddress, name, error).Place(file, size);
+        return CBankPlacer(memory, mapAddress, name, error).Place(file, size, sources);
     } catch (const std::bad_alloc&) {
         error = name + ": out of memory while placing the bank";
         return kBankNoMemory;
     }
 }
 
-uint16_t LoadBankFile(CardMemory& memory, uint32_t mapAddress, const std::u16string& path, std::string& error) {
+uint16_t LoadBankFile(CardMemory& memory, uint32_t mapAddress, const std::u16string& path, std::string& error,
+                      SampleSources* sources) {
     std::string name = "the bank file";
     try {
         const std::filesystem::path file(path);
@@ -330,7 +337,7 @@ uint16_t LoadBankFile(CardMemory& memory, uint32_t mapAddress, const std::u16str
             error = "cannot read " + name;
             return kBankFileUnreadable;
         }
-        return PlaceBank(memory, mapAddress, bytes.data(), bytes.size(), name, error);
+        return PlaceBank(memory, mapAddress, bytes.data(), bytes.size(), name, error, sources);
     } catch (const std::exception&) {
         error = "cannot read " + name;
         return kBankFileUnreadable;

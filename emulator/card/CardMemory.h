@@ -31,6 +31,8 @@ public:
     bool Read(uint32_t address, uint32_t count, uint16_t* out) const;
     bool Write(uint32_t address, uint32_t count, const uint16_t* in);
     bool Contains(uint32_t address, uint32_t count) const;
+    // Every word, for readers that check their own ranges against Size().
+    const uint16_t* Words() const { return words_.data(); }
 
     // Clears memory and lays out the initial tables.
     void Reset();

@@ -102,6 +102,21 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     };
     InstallCardDevices(devices_, install);
     InstallCardOutputs(mixer_, install);
+    synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
+        frameHandlers_[code] = std::move(handler);
+    });
+    devices_.SetMidiSink([this](const MidiJournalEntry& e) {
+        if (e.kind == MidiEntryKind::Reset)
+            synth_.Reset();
+        else
+            synth_.Post(e.event);
+    });
+}
+
+void VirtualCard::RenderAudio(size_t frames, int16_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    synth_.Render(state_.memory, state_.mapAddress, state_.sampleSources, frames, out);
+    capture_.Feed(out, frames);
 }
 
 void VirtualCard::InstallDriverRequests() {
@@ -326,6 +341,8 @@ void VirtualCard::EndConnection(uint32_t connection) {
 void VirtualCard::ResetLocked() {
     devices_.ClearMidiJournal();
     mixer_.Reset();
+    synth_.Reset();
+    state_.sampleSources.clear();
     state_.memory.Reset();
     state_.mapAddress = kMapAddress;
     state_.controls.clear();
@@ -418,7 +435,7 @@ uint16_t VirtualCard::LoadBank(const std::u16string& path, std::string* error) {
 
 uint16_t VirtualCard::PlaceBank(const std::u16string& path, std::string* error) {
     std::string reason;
-    const uint16_t answer = LoadBankFile(state_.memory, state_.mapAddress, path, reason);
+    const uint16_t answer = LoadBankFile(state_.memory, state_.mapAddress, path, reason, &state_.sampleSources);
     if (error)
         *error = reason;
     return answer;

@@ -14,8 +14,11 @@
 
 #include "CardDevices.h"
 #include "CardMixer.h"
-#include "cardmodel/CardFrame.h"
+#include "card/BankPlacement.h"
 #include "card/CardMemory.h"
+#include "cardmodel/CardFrame.h"
+#include "synth/Synth.h"
+#include "synth/SynthRequests.h"
 
 namespace card {
 
@@ -52,6 +55,7 @@ struct CardState {
     std::map<uint16_t, ControlValue> controls;
     std::array<WaveChannel, kWaveChannels> channels{};
     FirmwareState firmware;
+    SampleSources sampleSources;  // what the placed voices play, by sample field address
 };
 
 struct JournalEntry {
@@ -89,6 +93,12 @@ public:
     CardDevices& Devices() { return devices_; }
     // The card's mixer (emulator/devices).
     CardMixer& Mixer() { return mixer_; }
+
+    // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
+    // `frames` stereo frames of the card's output from card memory (a capture asked for
+    // over the pipe keeps them too); `Synth()` takes scheduled events (a played file).
+    void RenderAudio(size_t frames, int16_t* out);
+    synth::Synth& Synth() { return synth_; }
 
     // Inspection and fault injection.
     void Reset();
@@ -143,6 +153,8 @@ private:
     bool stopRequested_ = false;
     CardDevices devices_;
     CardMixer mixer_;
+    synth::Synth synth_;
+    synth::Capture capture_;
 };
 
 } // namespace card

@@ -6,6 +6,7 @@
 #include "card/BankPlacement.h"
 #include "cardmodel/BankCaps.h"
 #include "cardmodel/BankSlots.h"
+#include "events/MidiFile.h"
 #include "common/ByteOrder.h"
 #include "card/CardMemory.h"
 
@@ -104,8 +105,24 @@ bool MidiMapTable(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+bool MidiFile(const std::uint8_t* data, std::size_t size) {
+    std::vector<midi::Event> events;
+    std::string error;
+    if (!midi::ReadMidiFile(data, size, events, error)) {
+        if (error.empty() || !events.empty())
+            std::abort();
+        return false;
+    }
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (!midi::IsShortMessage(events[i].status, events[i].data1, events[i].data2) ||
+            (i && events[i].stamp < events[i - 1].stamp))
+            std::abort();
+    return true;
+}
+
 const std::vector<Target>& Targets() {
-    static const std::vector<Target> targets = {{"card_bank", CardBank}, {"midi_map", MidiMapTable}};
+    static const std::vector<Target> targets = {
+        {"card_bank", CardBank}, {"midi_map", MidiMapTable}, {"midi_file", MidiFile}};
     return targets;
 }
 
@@ -140,6 +157,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds(const std::
             PutWords(bytes, words.data(), words.size());
             seeds.push_back({name, bytes});
         }
+    } else if (target == "midi_file") {
+        // Two tracks: a tempo, then notes with running status and a system exclusive.
+        seeds = {{"song.mid",
+                  {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0,
+                   'M', 'T', 'r', 'k', 0, 0, 0, 11, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00,
+                   'M', 'T', 'r', 'k', 0, 0, 0, 19, 0x00, 0xC9, 16, 0x00, 0x99, 36, 100, 0x83, 0x60, 36, 0,
+                   0x00, 0xF0, 0x01, 0xF7, 0x00, 0xFF, 0x2F, 0x00}}};
     }
     return seeds;
 }

@@ -1,4 +1,5 @@
-// Fuzz targets of the virtual card's bank loader and of the MIDI mapping table parser,
+// Fuzz targets of the virtual card's bank loader, of the MIDI mapping table parser and of
+// the MIDI file reader (`cardctl play`),
 // and their seed inputs. Each target returns whether the input was accepted and checks
 // what the code promised; a broken promise aborts.
 #pragma once
@@ -16,6 +17,9 @@ bool CardBank(const std::uint8_t* data, std::size_t size);
 // Words of a MIDI mapping table: what parses rebuilds and parses again to the same lists,
 // and survives a priority change.
 bool MidiMapTable(const std::uint8_t* data, std::size_t size);
+// A Standard MIDI File: a refusal says why and gives no events; what is read is short
+// messages in time order.
+bool MidiFile(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;

@@ -1,5 +1,7 @@
 #include <fw/MenuStrip.h>
 
+#include <fw/Handles.h>
+
 namespace fw {
 
 namespace {
@@ -14,11 +16,9 @@ std::string MenuText(HMENU menu, int position) {
 
 SIZE TextSize(HWND window, const std::string& text) {
     SIZE size = {0, 0};
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    const CClientDC dc(window);
+    const CSelectedObject font(dc.Get(), reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32A(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size;
 }
 
@@ -64,20 +64,19 @@ void CMenuStripLabel::Paint(HDC dc) const {
     const bool pressed = state_ == 2;
     FillRect(dc, &r, GetSysColorBrush(pressed ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     if (state_ != 0) {
-        HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-        HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-        HGDIOBJ old = SelectObject(dc, pressed ? dark : light);
-        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-        LineTo(dc, r.left, r.top);
-        LineTo(dc, r.right - 1, r.top);
-        SelectObject(dc, pressed ? light : dark);
+        const CPen light(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)));
+        const CPen dark(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
+        {
+            const CSelectedObject pen(dc, (pressed ? dark : light).Get());
+            MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+            LineTo(dc, r.left, r.top);
+            LineTo(dc, r.right - 1, r.top);
+        }
+        const CSelectedObject pen(dc, (pressed ? light : dark).Get());
         LineTo(dc, r.right - 1, r.bottom - 1);
         LineTo(dc, r.left, r.bottom - 1);
-        SelectObject(dc, old);
-        DeleteObject(light);
-        DeleteObject(dark);
     }
-    HGDIOBJ oldFont = SelectObject(dc, font_);
+    const CSelectedObject font(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(pressed ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
     const std::string caption = Caption();
@@ -85,7 +84,6 @@ void CMenuStripLabel::Paint(HDC dc) const {
     text.left += pressed ? 6 : 5;
     text.top += pressed ? 3 : 2;
     DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | (selector_ ? DT_CENTER : DT_LEFT));
-    SelectObject(dc, oldFont);
 }
 
 void CMenuStripLabel::SetState(int state) {
@@ -137,10 +135,8 @@ void CMenuStripLabel::OnPress() {
 bool CMenuStripLabel::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        Paint(dc);
-        EndPaint(hwnd_, &ps);
+        const CPaintDC dc(hwnd_);
+        Paint(dc.Get());
         result = 0;
         return true;
     }
@@ -192,8 +188,8 @@ protected:
     bool WindowProc(UINT message, WPARAM, LPARAM, LRESULT& result) override {
         if (message != WM_PAINT)
             return false;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        const CPaintDC paint(hwnd_);
+        const HDC dc = paint.Get();
         RECT r;
         GetClientRect(&r);
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
@@ -203,15 +199,12 @@ protected:
         } edges[] = {{RGB(255, 255, 255), {r.left, r.bottom - 1}, {r.left, r.top}, {r.right - 1, r.top}},
                      {RGB(0x7F, 0x7F, 0x7F), {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left - 1, r.bottom - 1}}};
         for (const auto& edge : edges) {
-            HPEN pen = CreatePen(PS_SOLID, 1, edge.colour);
-            HGDIOBJ old = SelectObject(dc, pen);
+            const CPen pen(CreatePen(PS_SOLID, 1, edge.colour));
+            const CSelectedObject selected(dc, pen.Get());
             MoveToEx(dc, edge.from.x, edge.from.y, nullptr);
             LineTo(dc, edge.corner.x, edge.corner.y);
             LineTo(dc, edge.to.x, edge.to.y);
-            SelectObject(dc, old);
-            DeleteObject(pen);
         }
-        EndPaint(hwnd_, &ps);
         result = 0;
         return true;
     }

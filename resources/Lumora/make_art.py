@@ -77,15 +77,11 @@ def any_of(*shapes):
     return lambda x, y: any(s(x, y) for s in shapes)
 
 
-# ---- the six application icons ---------------------------------------------------------
-# One family: a rounded tile in the program's colour, a darker rim and a white sign.
+# ---- the application icons -------------------------------------------------------------
+# One family: a rounded tile in the program's colour, a darker rim and a white sign. The
+# bank manager's and the taskbar manager's icons are their programs' own, drawn with them.
 
 WHITE = (255, 255, 255)
-
-
-def sign_banks(s):       # bank manager: three stacked memory banks
-    return any_of(*[rounded_rect(0.22 * s, (0.24 + 0.19 * i) * s, 0.78 * s, (0.36 + 0.19 * i) * s, 0.03 * s)
-                    for i in range(3)])
 
 
 def sign_wave(s):        # Caldery: a sine wave
@@ -111,19 +107,11 @@ def sign_note(s):        # Mirelle: a note
                   thick_curve([(0.5 * s, 0.25 * s), (0.7 * s, 0.38 * s)], 0.09 * s))
 
 
-def sign_grid(s):        # software manager: a bar of launch buttons
-    return any_of(*[rounded_rect((0.2 + 0.32 * (i % 2)) * s, (0.2 + 0.32 * (i // 2)) * s,
-                                 (0.48 + 0.32 * (i % 2)) * s, (0.48 + 0.32 * (i // 2)) * s, 0.04 * s)
-                    for i in range(4)])
-
-
 ICONS = [
-    ("tessaly.ico", (40, 96, 176), sign_banks),
     ("caldery.ico", (176, 72, 40), sign_wave),
     ("octavo.ico", (96, 64, 160), sign_keys),
     ("ravelo.ico", (32, 136, 104), sign_sliders),
     ("mirelle.ico", (184, 136, 24), sign_note),
-    ("manager.ico", (72, 80, 96), sign_grid),
 ]
 
 

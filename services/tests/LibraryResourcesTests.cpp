@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <fw/Handles.h>
+
 #include <string>
 
 #include "Lumora.h"
@@ -59,36 +61,32 @@ TEST(LibraryResources, IconsOfEveryApplication) {
     for (UINT id : {IDI_APP_TESSALY, IDI_APP_CALDERY, IDI_APP_OCTAVO, IDI_APP_RAVELO, IDI_APP_MIRELLE,
                     IDI_APP_MANAGER}) {
         for (int size : {16, 32}) {
-            HICON icon = static_cast<HICON>(LoadImageA(Library(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
-            ASSERT_NE(icon, nullptr) << id;
+            const fw::CIcon icon(
+                static_cast<HICON>(LoadImageA(Library(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0)));
+            ASSERT_TRUE(icon.IsValid()) << id;
             ICONINFO info = {};
-            ASSERT_TRUE(GetIconInfo(icon, &info));
+            ASSERT_TRUE(GetIconInfo(icon.Get(), &info));
+            const fw::CBitmap colourBits(info.hbmColor), maskBits(info.hbmMask);
             BITMAP colour = {};
-            GetObjectA(info.hbmColor, sizeof(colour), &colour);
+            GetObjectA(colourBits.Get(), sizeof(colour), &colour);
             EXPECT_EQ(colour.bmWidth, size) << id;
-            DeleteObject(info.hbmColor);
-            DeleteObject(info.hbmMask);
-            DestroyIcon(icon);
         }
     }
 }
 
 TEST(LibraryResources, PictureIsTheAboutBoxSizeWithItsPalette) {
-    auto picture = static_cast<HBITMAP>(
-        LoadImageA(Library(), MAKEINTRESOURCEA(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    ASSERT_NE(picture, nullptr);
+    const fw::CBitmap picture(static_cast<HBITMAP>(
+        LoadImageA(Library(), MAKEINTRESOURCEA(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_TRUE(picture.IsValid());
     DIBSECTION dib = {};
-    ASSERT_EQ(GetObjectA(picture, sizeof(dib), &dib), int(sizeof(dib)));
+    ASSERT_EQ(GetObjectA(picture.Get(), sizeof(dib), &dib), int(sizeof(dib)));
     EXPECT_EQ(dib.dsBm.bmWidth, 390);
     EXPECT_EQ(dib.dsBm.bmHeight, 255);
     EXPECT_EQ(dib.dsBmih.biBitCount, 8);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, picture);
+    const fw::CMemoryDC memory(CreateCompatibleDC(nullptr));
+    const fw::CSelectedObject selected(memory.Get(), picture.Get());
     RGBQUAD colours[256];
-    EXPECT_EQ(GetDIBColorTable(memory, 0, 256, colours), 256u);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(picture);
+    EXPECT_EQ(GetDIBColorTable(memory.Get(), 0, 256, colours), 256u);
 }
 
 TEST(LibraryResources, AnimationPlaysInTheAnimationControl) {

@@ -30,11 +30,6 @@ InputKind ClassifyInput(const std::string& path) {
     return InputKind::Unknown;
 }
 
-std::string WorkDirectoryOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/:");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 JobResult CompileJob::Run() {
     if (!report_.Create(settings_.workDirectory + kReportFile))
         return JobResult::NoReport;

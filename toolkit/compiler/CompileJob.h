@@ -31,10 +31,6 @@ enum class InputKind { Dls, UserBank, Unknown };
 // By the extension, compared without case.
 InputKind ClassifyInput(const std::string& path);
 
-// The working directory of a job on `path`: its directory part, up to and including
-// its last '\', '/' or drive colon; empty when there is none.
-std::string WorkDirectoryOf(const std::string& path);
-
 class CompileJob;
 
 // Turns the job's collection into a ".94k" and compiles it (through Convert); true on

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "dls/Riff.h"
+#include "format/Riff.h"
 
 using namespace common;
 

@@ -9,7 +9,7 @@
 #include "compiler/InstrumentPacker.h"
 #include "dls/Articulation.h"
 #include "dls/RegionReduction.h"
-#include "dls/Riff.h"
+#include "format/Riff.h"
 #include "dls/SoundFontConversion.h"
 #include "dls/VoiceBlock.h"
 #include "dls/WaveFile.h"
@@ -93,13 +93,18 @@ bool DlsExtractor::CannotWrite(const std::string& outputPath, int error) {
 }
 
 int DlsExtractor::ScanDls(const std::string& dlsPath) {
-    CloseDls();
-    file_ = std::make_unique<FileSource>();
-    if (!file_->Open(dlsPath)) {
+    auto file = std::make_unique<FileSource>();
+    if (!file->Open(dlsPath)) {
         Message(Format("Can't open DLS file %s: %s", dlsPath.c_str(), SystemReason(errno).c_str()));
         CloseDls();
         return kScanCannotOpen;
     }
+    return ScanDls(std::move(file));
+}
+
+int DlsExtractor::ScanDls(std::unique_ptr<ByteSource> source) {
+    CloseDls();
+    file_ = std::move(source);
     dls_ = file_.get();
     RiffChunk form;
     std::string ignored;
@@ -246,6 +251,17 @@ std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::siz
     return static_cast<std::uint32_t>(file.size());
 }
 
+int DlsExtractor::ReadMelodicInstrument(std::size_t index, ByteSink& bank, ByteSink& instrumentIndex) {
+    const InstrumentRecord& record = collection_.instruments[index];
+    const unsigned program = record.program, bankNumber = record.BankNumber();
+    const std::uint64_t offset = bank.Written();
+    if (ReadInstrument(record.listOffset) != 0 ||
+        XtractIns(bank, AllRegions(current_), Format("pgm %u bank %u", program, bankNumber)) == 0 ||
+        !WriteInstrumentEntry(instrumentIndex, Format("p%ub%u", program, bankNumber), offset))
+        return -1;
+    return 0;
+}
+
 int DlsExtractor::ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instrumentIndex, std::string& lines) {
     const InstrumentRecord& record = collection_.instruments[index];
     if (ReadInstrument(record.listOffset) != 0)
@@ -385,11 +401,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
                            program, bankNumber));
             continue;
         }
-        const std::string name = Format("p%ub%u", program, bankNumber);
-        const std::uint64_t offset = bank.Written();
-        if (ReadInstrument(record.listOffset) != 0 ||
-            XtractIns(bank, AllRegions(current_), Format("pgm %u bank %u", program, bankNumber)) == 0 ||
-            !WriteInstrumentEntry(instrumentIndex, name, offset)) {
+        if (ReadMelodicInstrument(melodic[k], bank, instrumentIndex) != 0) {
             if (stopped_)
                 return false;
             Message(Format("extraction of pgm %u bank %u Failed !\n", program, bankNumber) + error_);

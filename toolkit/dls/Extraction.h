@@ -52,6 +52,9 @@ public:
     // file is a DLS collection, an RMI file carrying one ("RIFF RMID" with a "RIFF DLS "
     // inside), or a SoundFont 2 collection ("RIFF sfbk"), told apart by their content.
     int ScanDls(const std::string& dlsPath);
+    // The same over a source already open (a buffer, for instance), which the extractor
+    // keeps until CloseDls.
+    int ScanDls(std::unique_ptr<ByteSource> source);
 
     // Extracts the collection at `dlsPath` and compiles it into `outputPath`. Returns 1
     // when the compile succeeded, 0 on a failure or a stop request. The working files are
@@ -61,6 +64,11 @@ public:
     // Reads the instrument at `listOffset` into the current instrument; 0 on success, -1
     // after a failure (the reason in LastError).
     int ReadInstrument(std::uint64_t listOffset);
+
+    // Writes melodic instrument `index` as one ".94I" chunk of all its regions at the end
+    // of the bank, and its index entry "p<program>b<bank>". 0 on success, -1 on a failure
+    // (LastError) or a stop (Stopped).
+    int ReadMelodicInstrument(std::size_t index, ByteSink& bank, ByteSink& instrumentIndex);
 
     // Writes the key instruments of drum instrument `index`: their ".94I" chunks to the
     // bank, their index entries, and the set's key lines into `lines`. 0 on success, -1
@@ -108,7 +116,7 @@ private:
     int OpenSoundFont();
 
     ExtractionHooks hooks_;
-    std::unique_ptr<FileSource> file_;
+    std::unique_ptr<ByteSource> file_;
     std::unique_ptr<SliceSource> slice_;  // the DLS collection inside an RMI file
     ByteSource* dls_ = nullptr;           // the collection: the file, or the slice
     Collection collection_;

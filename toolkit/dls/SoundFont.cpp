@@ -1,6 +1,6 @@
 #include "dls/SoundFont.h"
 
-#include "dls/Riff.h"
+#include "format/Riff.h"
 #include "format/Message.h"
 
 using namespace common;
@@ -9,7 +9,6 @@ namespace toolkit::sf2 {
 
 namespace {
 
-using dls::RiffChunk;
 
 constexpr std::size_t kVersionSize = 4;
 constexpr std::uint8_t kHighestKey = 127;
@@ -31,17 +30,17 @@ public:
         notSoundFont = false;
         RiffChunk form;
         std::string cut;
-        if (source_.Size() < dls::kRiffChunkHeader + dls::kRiffTypeSize ||
-            !dls::ReadRiffChunk(source_, 0, source_.Size(), form, cut) || form.id != "RIFF" || form.type != "sfbk") {
+        if (source_.Size() < kRiffChunkHeader + kRiffTypeSize ||
+            !ReadRiffChunk(source_, 0, source_.Size(), form, cut) || form.id != "RIFF" || form.type != "sfbk") {
             notSoundFont = form.id != "RIFF" || form.type != "sfbk";
             return Fail(notSoundFont ? "not a SoundFont 2 file (no RIFF \"sfbk\" form)" : "file cut: " + cut);
         }
         std::vector<RiffChunk> top;
-        if (!dls::ReadRiffList(source_, form, top, error_))
+        if (!ReadRiffList(source_, form, top, error_))
             return false;
-        const RiffChunk* info = dls::FindRiffList(top, "INFO");
-        const RiffChunk* sdta = dls::FindRiffList(top, "sdta");
-        const RiffChunk* pdta = dls::FindRiffList(top, "pdta");
+        const RiffChunk* info = FindRiffList(top, "INFO");
+        const RiffChunk* sdta = FindRiffList(top, "sdta");
+        const RiffChunk* pdta = FindRiffList(top, "pdta");
         if (info == nullptr || sdta == nullptr || pdta == nullptr)
             return Fail(Format("no LIST \"%s\"", info == nullptr ? "INFO" : sdta == nullptr ? "sdta" : "pdta"));
         return ReadInfo(*info) && ReadSampleData(*sdta) && ReadTables(*pdta);
@@ -60,39 +59,39 @@ private:
 
     bool ReadInfo(const RiffChunk& info) {
         std::vector<RiffChunk> fields;
-        if (!dls::ReadRiffList(source_, info, fields, error_))
+        if (!ReadRiffList(source_, info, fields, error_))
             return false;
-        const RiffChunk* ifil = dls::FindRiffChunk(fields, "ifil");
+        const RiffChunk* ifil = FindRiffChunk(fields, "ifil");
         Bytes version;
-        if (ifil == nullptr || ifil->length < kVersionSize || !dls::ReadRiffData(source_, *ifil, version, kVersionSize))
+        if (ifil == nullptr || ifil->length < kVersionSize || !ReadRiffData(source_, *ifil, version, kVersionSize))
             return Fail("no version (\"ifil\") in its INFO list");
         ReadU16(version.data(), version.size(), 0, font_.versionMajor);
         ReadU16(version.data(), version.size(), 2, font_.versionMinor);
         if (font_.versionMajor != 2)
             return FailAt(*ifil, Format("version %u.%02u; this reader knows SoundFont 2 files",
                                         font_.versionMajor, font_.versionMinor));
-        font_.name = dls::ReadInfoName(source_, {info}, 256);
+        font_.name = ReadInfoName(source_, {info}, 256);
         return true;
     }
 
     bool ReadSampleData(const RiffChunk& sdta) {
         std::vector<RiffChunk> chunks;
-        if (!dls::ReadRiffList(source_, sdta, chunks, error_))
+        if (!ReadRiffList(source_, sdta, chunks, error_))
             return false;
-        if (const RiffChunk* smpl = dls::FindRiffChunk(chunks, "smpl")) {
+        if (const RiffChunk* smpl = FindRiffChunk(chunks, "smpl")) {
             if (smpl->length % 2 != 0)
                 return FailAt(*smpl, "not a whole number of 16-bit points");
             font_.sampleDataOffset = smpl->DataOffset();
             font_.samplePoints = smpl->length / 2;
         }
-        font_.has24BitSamples = dls::FindRiffChunk(chunks, "sm24") != nullptr;
+        font_.has24BitSamples = FindRiffChunk(chunks, "sm24") != nullptr;
         return true;
     }
 
     // A table of whole records of `size` bytes, its terminal record included.
     bool ReadTable(const std::vector<RiffChunk>& chunks, const char* id, std::size_t size, std::size_t least,
                    Bytes& data, std::size_t& count) {
-        const RiffChunk* chunk = dls::FindRiffChunk(chunks, id);
+        const RiffChunk* chunk = FindRiffChunk(chunks, id);
         if (chunk == nullptr)
             return Fail(Format("no \"%s\" chunk in its \"pdta\" list", id));
         if (chunk->length % size != 0)
@@ -100,7 +99,7 @@ private:
         count = chunk->length / size;
         if (count < least)
             return FailAt(*chunk, "without its terminal record");
-        if (!dls::ReadRiffData(source_, *chunk, data, chunk->length))
+        if (!ReadRiffData(source_, *chunk, data, chunk->length))
             return FailAt(*chunk, "cut");
         at_ = chunk;
         return true;
@@ -206,7 +205,7 @@ private:
 
     bool ReadTables(const RiffChunk& pdta) {
         std::vector<RiffChunk> chunks;
-        if (!dls::ReadRiffList(source_, pdta, chunks, error_))
+        if (!ReadRiffList(source_, pdta, chunks, error_))
             return false;
         Bytes phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
         std::size_t presets = 0, presetBags = 0, presetMods = 0, presetGens = 0, instruments = 0, instrumentBags = 0,

@@ -1,9 +1,9 @@
 #include "format/Bank94k.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
+#include "common/Text.h"
 #include "format/Chunk.h"
 
 using namespace common;
@@ -57,8 +57,7 @@ std::string BankNameFromPath(std::string_view path) {
     const std::size_t separator = path.find_last_of("\\/:");
     std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
     name.resize(name.size() > 4 ? name.size() - 4 : 0);
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    name = common::Lower(std::move(name));
     if (name.size() < kBankNameSize)
         name.resize(kBankNameSize, ' ');
     return name;

@@ -1,7 +1,10 @@
-#include "object/CompileBanksObject.h"
+#include "Brisane.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
+#include "common/Text.h"
 #include "format/Bank94k.h"
 #include "format/CheckSum.h"
 #include "format/Chunk.h"
@@ -9,6 +12,7 @@
 #include "format/InstrumentList.h"
 #include "object/ListText.h"
 #include "object/ObjectGuard.h"
+#include "object/ObjectHost.h"
 #include "object/WorkFiles.h"
 
 using namespace common;
@@ -56,6 +60,22 @@ void CCompileBanksObject::Message(const std::string& text) noexcept {
         host_->ShowMessage(message_);
     } catch (...) {
         // Not even room for the text: the operation still returns its failure.
+    }
+}
+
+void CCompileBanksObject::ReportException() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        Message("Not enough memory");
+    } catch (const std::exception& failure) {
+        try {
+            Message(std::string("Unexpected error: ") + failure.what());
+        } catch (...) {
+            Message("Not enough memory");
+        }
+    } catch (...) {
+        Message("Unexpected error");
     }
 }
 
@@ -251,7 +271,7 @@ int CCompileBanksObject::AddIns(const std::string& fileName, std::uint16_t first
         savedDrums = drums_;
         savedWaves = waves_;
     } catch (...) {
-        Message("Not enough memory");
+        ReportException();
         return 0;
     }
     if (fileName.size() > kMaxInsFileName) {
@@ -284,7 +304,7 @@ int CCompileBanksObject::AddIns(const std::string& fileName, std::uint16_t first
         if (!AddInstrument(fileName, first, second, third, instrument != 0, list))
             return rollBack();
     } catch (...) {
-        Message("Not enough memory");
+        ReportException();
         return rollBack();
     }
     RemoveFile(backupPath);
@@ -416,7 +436,7 @@ void CCompileBanksObject::AbandonListRewrite() noexcept {
         if (std::rename(InBankDirectory(kListOld).c_str(), listPath.c_str()) != 0)
             Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
     } catch (...) {
-        Message("Not enough memory");
+        ReportException();
     }
 }
 
@@ -433,7 +453,7 @@ bool CCompileBanksObject::RewriteList(Edit&& edit) {
         }
         return FinishListRewrite(text);
     } catch (...) {
-        Message("Not enough memory");
+        ReportException();
         AbandonListRewrite();
         return false;
     }

@@ -1,7 +1,7 @@
 #include "object/ListText.h"
 
-#include <cctype>
 
+#include "common/Text.h"
 #include "format/InstrumentList.h"
 
 namespace toolkit {
@@ -20,9 +20,7 @@ std::string_view LineAt(std::string_view text, std::size_t offset) {
 } // namespace
 
 std::string WorkingListHeader(std::string_view directory) {
-    std::string lower(directory);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = common::Lower(std::string(directory));
     return ListMapHeader(lower, lower);
 }
 

@@ -1,16 +1,16 @@
 // The guard every operation of CCompileBanksObject runs in: nothing thrown inside leaves
-// an exported member; an allocation failure becomes "Not enough memory" and the
-// operation's failure value.
+// an exported member; what was thrown is told to the user (ReportException) and the
+// operation gives its failure value.
 #pragma once
 
-#include "object/CompileBanksObject.h"
+#include "Brisane.h"
 
 template <typename Result, typename Body>
 Result CCompileBanksObject::Guard(Result failure, Body&& body) noexcept {
     try {
         return body();
     } catch (...) {
-        Message("Not enough memory");
+        ReportException();
         return failure;
     }
 }

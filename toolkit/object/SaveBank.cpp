@@ -5,13 +5,15 @@
 #include <map>
 #include <optional>
 
+#include "Brisane.h"
+#include "common/Text.h"
 #include "format/Bank94k.h"
 #include "format/CheckSum.h"
 #include "format/Chunk.h"
 #include "format/FilePlace.h"
-#include "object/CompileBanksObject.h"
 #include "object/ListText.h"
 #include "object/ObjectGuard.h"
+#include "object/ObjectHost.h"
 #include "object/WorkFiles.h"
 
 using namespace toolkit;
@@ -114,7 +116,7 @@ long CCompileBanksObject::Progress(unsigned id, int number) {
 }
 
 int CCompileBanksObject::SaveBank(const std::string& name, int flag, const std::string& target) {
-    const std::string targetDirectory = DirectoryOf(target);
+    const std::string targetDirectory = common::DirectoryOf(target);
     const std::string instrumentPath = InBankDirectory(kInstrumentChunks);
     const std::string wavePath = InBankDirectory(kWaveChunks);
     const std::string newBankPath = targetDirectory + kNewBank;

@@ -51,9 +51,4 @@ void RemoveFile(const std::string& path) {
     errno = saved;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/:");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 } // namespace toolkit

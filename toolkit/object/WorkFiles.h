@@ -26,8 +26,4 @@ bool CanOpenForReading(const std::string& path);
 // Removes `path` when it exists.
 void RemoveFile(const std::string& path);
 
-// The directory part of `path` up to its last separator (or drive colon); "" when
-// there is none.
-std::string DirectoryOf(const std::string& path);
-
 } // namespace toolkit

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/Text.h"
 #include "dls/JobExtraction.h"
 
 namespace bankc {
@@ -113,7 +114,7 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
     }
     settings.input = paths[0];
     settings.output = paths[1];
-    settings.workDirectory = toolkit::WorkDirectoryOf(settings.input);
+    settings.workDirectory = common::DirectoryOf(settings.input);
     return true;
 }
 

@@ -3,12 +3,14 @@
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 //           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects
-//           | mixer [master|line|midi LEVEL [RIGHT]]
+//           | play FILE.mid | record FILE.wav SECONDS | mixer [master|line|midi LEVEL [RIGHT]]
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "RegisterClient.h"
 #include "card/EffectState.h"
 #include "cardmodel/MemoryMap.h"
+#include "events/MidiFile.h"
+#include "synth/WaveOutput.h"
 
 namespace {
 
@@ -29,10 +33,13 @@ const char* const kUsage =
     "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
     "               | config 0|1 | busy PORTS | programs\n"
     "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects\n"
+    "               | play FILE.mid | record FILE.wav SECONDS\n"
     "               | mixer [master|line|midi LEVEL [RIGHT]]\n"
     "EVENT: a short message in hexadecimal, status first (903C7F: note on C3 velocity 127 channel 1)\n";
 
 constexpr uint32_t kMaxRepeat = 1000000;
+constexpr uint32_t kMaxRecordSeconds = 600;
+constexpr DWORD kStalledMs = 3000;  // a capture that gains nothing this long has no clock
 
 bool Numbers(const std::vector<std::string>& args, size_t first, std::vector<uint32_t>& values) {
     for (size_t i = first; i < args.size(); ++i) {
@@ -117,6 +124,77 @@ int Mixer(const std::string& pipe, const std::vector<std::string>& args) {
     return 0;
 }
 
+// Has the card play a MIDI file on its own clock; returns once the card has it all.
+int Play(const std::string& pipe, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        std::fprintf(stderr, "cardctl: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::vector<midi::Event> events;
+    std::string error;
+    if (!midi::ReadMidiFile(bytes.data(), bytes.size(), events, error)) {
+        std::fprintf(stderr, "cardctl: %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    card::CCardClient client;
+    if (!client.Open(pipe)) {
+        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+        return 1;
+    }
+    if (const uint32_t status = client.Play(events, true))
+        return Fail(status);
+    std::printf("playing %zu events, %.2f s\n", events.size(), events.empty() ? 0.0 : events.back().stamp / 1000.0);
+    return 0;
+}
+
+// Keeps the next SECONDS of the card's output and writes them as a WAVE file, under a
+// temporary name until it is complete.
+int Record(const std::string& pipe, const std::string& path, const std::string& secondsText) {
+    uint32_t seconds = 0;
+    if (!cardctl::ParseNumber(secondsText, seconds) || seconds == 0 || seconds > kMaxRecordSeconds) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    card::CCardClient client;
+    if (!client.Open(pipe)) {
+        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+        return 1;
+    }
+    const uint32_t frames = seconds * card::synth::kSampleRate;
+    if (const uint32_t status = client.StartCapture(frames))
+        return Fail(status);
+    std::vector<int16_t> all, part;
+    all.reserve(2 * size_t(frames));
+    DWORD lastGain = GetTickCount();
+    for (uint32_t remaining = frames; remaining || all.size() < 2 * size_t(frames);) {
+        if (const uint32_t status = client.ReadCapture(part, remaining))
+            return Fail(status);
+        if (!part.empty())
+            lastGain = GetTickCount();
+        else if (GetTickCount() - lastGain > kStalledMs) {
+            std::fputs("cardctl: the card's output does not run\n", stderr);
+            return 1;
+        } else
+            Sleep(50);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    const std::string temporary = path + ".part";
+    std::vector<uint8_t> file = card::synth::WaveHeader(frames);
+    for (int16_t s : all)
+        common::PutU16(file, static_cast<uint16_t>(s));
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.close();
+    if (!out || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary.c_str());
+        std::fprintf(stderr, "cardctl: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Run(std::vector<std::string> args) {
     std::string pipe = pendrel::CardPipeName();
     if (args.size() >= 2 && lstrcmpiA(args[0].c_str(), "/PIPE") == 0) {
@@ -127,6 +205,10 @@ int Run(std::vector<std::string> args) {
         return MidiIn(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "mixer")
         return Mixer(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
+    if (args.size() == 2 && args[0] == "play")
+        return Play(pipe, args[1]);
+    if (args.size() == 3 && args[0] == "record")
+        return Record(pipe, args[1], args[2]);
     std::vector<uint32_t> n;
     if (args.empty() || !Numbers(args, 1, n)) {
         std::fputs(kUsage, stderr);

@@ -1,5 +1,6 @@
 // Owning wrappers for Win32 handles: not copyable, movable, closed in the destructor;
-// Close() reports whether closing worked.
+// Close() reports whether closing worked. Also the scoped device contexts and the
+// object selected into one, which painting code uses instead of releasing by hand.
 #pragma once
 
 #include <windows.h>
@@ -90,10 +91,16 @@ struct WindowTraits {  // a window this code created and alone destroys
 };
 
 template <typename Object>
-struct GdiObjectTraits {  // brushes, bitmaps, pens
+struct GdiObjectTraits {  // brushes, bitmaps, pens, fonts
     using Handle = Object;
     static Handle Invalid() { return nullptr; }
     static bool Close(Handle h) { return ::DeleteObject(h) != FALSE; }
+};
+
+struct MemoryDcTraits {  // device contexts made by CreateCompatibleDC
+    using Handle = HDC;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle h) { return ::DeleteDC(h) != FALSE; }
 };
 
 using CHandle = CUniqueHandle<KernelHandleTraits>;
@@ -106,5 +113,64 @@ using CIcon = CUniqueHandle<IconTraits>;
 using CUniqueWindow = CUniqueHandle<WindowTraits>;
 using CBrush = CUniqueHandle<GdiObjectTraits<HBRUSH>>;
 using CBitmap = CUniqueHandle<GdiObjectTraits<HBITMAP>>;
+using CPen = CUniqueHandle<GdiObjectTraits<HPEN>>;
+using CMemoryDC = CUniqueHandle<MemoryDcTraits>;
+
+// A window's device context from GetDC (the screen's for a null window), released to
+// that window by the destructor. Does not own the window.
+class CClientDC {
+public:
+    explicit CClientDC(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    ~CClientDC() { Release(); }
+    CClientDC(const CClientDC&) = delete;
+    CClientDC& operator=(const CClientDC&) = delete;
+
+    HDC Get() const { return dc_; }
+    bool IsValid() const { return dc_ != nullptr; }
+    bool Release() { return dc_ ? ::ReleaseDC(window_, std::exchange(dc_, nullptr)) != 0 : true; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// The painting of one WM_PAINT: BeginPaint in the constructor, EndPaint in the
+// destructor.
+class CPaintDC {
+public:
+    explicit CPaintDC(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+    ~CPaintDC() { ::EndPaint(window_, &paint_); }
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+    HDC Get() const { return dc_; }
+    const PAINTSTRUCT& Paint() const { return paint_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
+// An object selected into a device context for a scope: the object it replaced is
+// selected back by the destructor, so the caller's object can be freed after it. Owns
+// neither the context nor the object; nothing is selected for a null context or object.
+class CSelectedObject {
+public:
+    CSelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? ::SelectObject(dc, object) : nullptr) {}
+    ~CSelectedObject() {
+        if (previous_)
+            ::SelectObject(dc_, previous_);
+    }
+    CSelectedObject(const CSelectedObject&) = delete;
+    CSelectedObject& operator=(const CSelectedObject&) = delete;
+
+    // False when the selection failed (or there was nothing to select).
+    bool Selected() const { return previous_ != nullptr; }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
 
 } // namespace fw

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CompilerTestKit.h"
+#include "common/Text.h"
 #include "compiler/CompileJob.h"
 
 namespace toolkit {
@@ -21,7 +22,7 @@ struct Job {
     explicit Job(const TempDir& dir, const std::string& input) {
         job.Settings().input = dir.File(input);
         job.Settings().output = dir.File("out.94b");
-        job.Settings().workDirectory = WorkDirectoryOf(job.Settings().input);
+        job.Settings().workDirectory = common::DirectoryOf(job.Settings().input);
         job.SetMessages([this](const std::string& text) { messages.push_back(text); });
         job.SetProgress([this](const std::string& text) {
             progress.push_back(text);
@@ -45,10 +46,6 @@ TEST(CompileJob, ChoosesByTheExtension) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassifyInput(c.path), c.kind) << c.path;
-    EXPECT_EQ(WorkDirectoryOf("c:\\banks\\Piano.94k"), "c:\\banks\\");
-    EXPECT_EQ(WorkDirectoryOf("/tmp/x/a.94k"), "/tmp/x/");
-    EXPECT_EQ(WorkDirectoryOf("c:a.94k"), "c:");
-    EXPECT_EQ(WorkDirectoryOf("a.94k"), "");
 }
 
 TEST(CompileJob, CompilesAUserBankAndWritesTheReport) {

@@ -1,13 +1,14 @@
 #include "DlsTarget.h"
 
 #include <cstdlib>
+#include <memory>
 
-#include "dls/Articulation.h"
 #include "dls/DlsCollection.h"
 #include "dls/Extraction.h"
-#include "dls/VoiceBlock.h"
 #include "dls/WaveFile.h"
 #include "dls/tests/DlsBuilder.h"
+#include "format/Bank94k.h"
+#include "format/Chunk.h"
 #include "format/Instrument94i.h"
 
 using namespace common;
@@ -21,57 +22,59 @@ void Require(bool condition) {
         std::abort();
 }
 
+// What the extraction wrote for one instrument: whole ".94I" chunks, each scanning with
+// its wave references and MINS, and one index entry per chunk.
+void RequireInstrumentChunks(const Bytes& bank, const Bytes& index) {
+    Require(index.size() % kInsxEntrySize == 0);
+    std::size_t chunks = 0;
+    for (std::size_t at = 0; at < bank.size(); ++chunks) {
+        std::size_t offset = 0;
+        std::uint32_t length = 0;
+        Require(InstrumentFileData(bank.data() + at, bank.size() - at, offset, length));
+        InstrumentScan scan;
+        std::string error;
+        Require(ScanInstrument(bank.data() + at + offset, length, "fuzz.94i", scan, error) && scan.hasMins);
+        Require(!scan.waves.empty());
+        at += offset + length;
+    }
+    Require(chunks == index.size() / kInsxEntrySize);
+}
+
 } // namespace
 
 bool ReadCollection(const std::uint8_t* data, std::size_t size) {
-    MemorySource source(data, size, "fuzz.dls");
-    Collection collection;
-    if (ScanCollection(source, collection, nullptr) != kScanOk)
+    DlsExtractor extractor{ExtractionHooks{}};
+    if (extractor.ScanDls(std::make_unique<MemorySource>(data, size, "fuzz.dls")) != kScanOk)
         return false;
+    const Collection& collection = extractor.Tables();
     Require(collection.instruments.size() == collection.instrumentCount);
     for (std::uint32_t wave : collection.cueWaves)
         Require(wave < collection.waves.size());
-    for (const WaveRecord& wave : collection.waves) {
-        Require(wave.listOffset < size);
-        Require(wave.dataOffset <= size && (size - wave.dataOffset) >= wave.sampleCount * (wave.bitsPerSample / 8u));
-        Bytes file;
-        std::string error;
-        Require(BuildWaveFile(source, wave, file, error));
-        Require(file.size() == 8 + 4 + 24 + 8 + 2ull * StoredLength(wave) + 8 + kSmplChunkSize);
-    }
-    const std::uint32_t cues = static_cast<std::uint32_t>(collection.cueWaves.size());
-    for (const InstrumentRecord& record : collection.instruments) {
+    for (const InstrumentRecord& record : collection.instruments)
         Require(record.listOffset < size);
-        Instrument instrument;
-        std::string error;
-        if (!ReadInstrument(source, record.listOffset, cues, instrument, error)) {
-            Require(!error.empty());
+    // Each instrument as the extraction writes it, then each wave.
+    for (std::size_t i = 0; i < collection.instruments.size(); ++i) {
+        Bytes bank, index;
+        VectorSink bankSink(bank), indexSink(index);
+        std::string lines;
+        const int result = collection.instruments[i].IsDrum()
+                               ? extractor.ReadDrumset(i, bankSink, indexSink, lines)
+                               : extractor.ReadMelodicInstrument(i, bankSink, indexSink);
+        if (result != 0) {
+            Require(!extractor.LastError().empty() && !extractor.Stopped());
             continue;
         }
-        std::vector<VoiceRegion> voices;
-        for (const Region& region : instrument.regions) {
-            Require(region.cue < cues && region.keyLow <= region.keyHigh && region.keyHigh <= 127);
-            VoiceRegion voice;
-            voice.region = &region;
-            voice.articulation = RegionArticulation(instrument, region);
-            voice.waveNumber = collection.cueWaves[region.cue];
-            voice.wave = &collection.waves[voice.waveNumber];
-            voices.push_back(voice);
-        }
-        if (record.IsDrum()) {
-            for (const DrumKey& key : SplitDrumKeys(instrument, record.lowKey, record.highKey))
-                for (std::size_t r : key.regions)
-                    Require(r < instrument.regions.size());
-        }
-        Bytes file;
-        if (BuildDlsInstrument(voices, file, error)) {
-            std::size_t offset = 0;
-            std::uint32_t length = 0;
-            Require(InstrumentFileData(file.data(), file.size(), offset, length));
-            InstrumentScan scan;
-            Require(ScanInstrument(file.data() + offset, length, "fuzz.94i", scan, error) && scan.hasMins);
-            Require(scan.waves.size() == voices.size());
-        }
+        RequireInstrumentChunks(bank, index);
+    }
+    for (std::size_t i = 0; i < collection.waves.size(); ++i) {
+        const WaveRecord& wave = collection.waves[i];
+        Require(wave.listOffset < size);
+        Require(wave.dataOffset <= size && (size - wave.dataOffset) >= wave.sampleCount * (wave.bitsPerSample / 8u));
+        Bytes bank, index;
+        VectorSink bankSink(bank), indexSink(index);
+        const std::uint32_t written = extractor.XtractWav(i, bankSink, indexSink);
+        Require(written == kChunkHeaderSize + 8 + 4 + 24 + 8 + 2ull * StoredLength(wave) + 8 + kSmplChunkSize);
+        Require(written == bank.size() && index.size() == kPcmxEntrySize);
     }
     return true;
 }

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "dls/DlsCollection.h"
-#include "dls/Riff.h"
+#include "format/Riff.h"
 #include "dls/tests/DlsBuilder.h"
 
 using namespace common;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/Text.h"
 #include "compiler/CompileJob.h"
 #include "dls/Extraction.h"
 #include "dls/JobExtraction.h"
@@ -42,7 +43,7 @@ ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile) {
     WriteFile(dir.File("in.dls"), dls);
     ExtractionRun run;
     CompileJob job;
-    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
     job.SetMessages([&run](const std::string& t) { run.messages.push_back(t); });
     ExtractionHooks hooks;
     hooks.messages = [&run](const std::string& t) { run.messages.push_back(t); };
@@ -128,7 +129,7 @@ TEST(DlsExtraction, WritesTheUserBankOfASmallCollection) {
     const std::vector<ListStatement> list = Statements(bank.list);
     ASSERT_EQ(list.size(), 8u);
     EXPECT_EQ(list[0].keyword, kKeywordIns);
-    EXPECT_EQ(list[0].name, WorkDirectoryOf(dir.File("x")));
+    EXPECT_EQ(list[0].name, DirectoryOf(dir.File("x")));
     EXPECT_EQ(list[1].keyword, kKeywordPcm);
     EXPECT_EQ(list[2].name, "drm0b0");
     EXPECT_EQ(list[2].keyword, kKeywordDrm);
@@ -395,7 +396,7 @@ TEST(DlsExtraction, OptimisedCompileCountsThePendingTablesOfEveryPage) {
     CompileJob job;
     job.Settings().input = dir.File("pages.dls");
     job.Settings().output = dir.File("pages.94b");
-    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
     job.Settings().optimise = true;
     std::vector<std::string> messages;
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });

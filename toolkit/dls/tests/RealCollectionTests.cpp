@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/Text.h"
 #include "compiler/CompileJob.h"
 #include "dls/DlsCollection.h"
 #include "dls/Extraction.h"
@@ -82,7 +83,7 @@ TEST(DlsRealCollection, FluidGsConvertsIntoAValidBank) {
     std::vector<std::string> messages;
     Bytes userBank;
     CompileJob job;
-    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });
     ExtractionHooks hooks;
     hooks.messages = [&](const std::string& t) { messages.push_back(t); };
@@ -132,7 +133,7 @@ TEST(DlsRealCollection, JobRunsTheExtractionForADlsInput) {
     CompileJob job;
     job.Settings().input = dir.File("bank.dls");
     job.Settings().output = dir.File("bank.94b");
-    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
     std::vector<std::string> messages, progress;
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });
     job.SetProgress([&](const std::string& t) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "common/Text.h"
 #include "compiler/CompileJob.h"
 #include "dls/Articulation.h"
 #include "dls/Extraction.h"
@@ -305,7 +306,7 @@ TEST(SoundFontExtraction, ASoundFontConvertsThroughTheJob) {
     CompileJob job;
     job.Settings().input = dir.File("gs.sf2");
     job.Settings().output = dir.File("gs.94b");
-    job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
     std::vector<std::string> messages;
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });
     job.SetDlsExtraction(dls::JobExtraction());
@@ -352,7 +353,7 @@ TEST(RmiExtraction, TheCollectionInsideAnRmiIsConverted) {
         CompileJob job;
         job.Settings().input = dir.File("song.rmi");
         job.Settings().output = dir.File("song.94b");
-        job.Settings().workDirectory = WorkDirectoryOf(dir.File("x"));
+        job.Settings().workDirectory = DirectoryOf(dir.File("x"));
         std::vector<std::string> messages;
         job.SetMessages([&](const std::string& t) { messages.push_back(t); });
         job.SetDlsExtraction(dls::JobExtraction());

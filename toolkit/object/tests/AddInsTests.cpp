@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BankFixture.h"
+#include "common/Text.h"
 #include "format/CheckSum.h"
 #include "format/InstrumentList.h"
 #include "object/ListText.h"

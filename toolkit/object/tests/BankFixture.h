@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Brisane.h"
 #include "format/Bank94k.h"
 #include "format/CheckSum.h"
 #include "format/Instrument94i.h"
-#include "object/CompileBanksObject.h"
+#include "object/ObjectHost.h"
 #include "object/WorkFiles.h"
 #include "tests/TestFiles.h"
 
@@ -29,6 +31,8 @@ public:
         return true;
     }
     std::string LoadText(unsigned id) override {
+        if (textFailure)
+            std::rethrow_exception(textFailure);
         const auto found = texts.find(id);
         return found == texts.end() ? std::string() : found->second;
     }
@@ -43,6 +47,7 @@ public:
     std::vector<long> answers;        // answers of the status window, 1 once they run out
     void* liveWindow = nullptr;       // the one window that exists
     std::map<unsigned, std::string> texts;
+    std::exception_ptr textFailure;   // thrown by LoadText when set
 };
 
 // A wave used by an instrument: its file name and the range the instrument plays.

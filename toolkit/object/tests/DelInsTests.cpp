@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BankFixture.h"
+#include "common/Text.h"
 #include "format/Bank94k.h"
 #include "format/InstrumentList.h"
 #include "object/ListText.h"

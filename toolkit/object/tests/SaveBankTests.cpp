@@ -3,7 +3,11 @@
 // cancelled leaving the bank on disk as it was.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "BankFixture.h"
+#include "common/Text.h"
 #include "format/Bank94k.h"
 #include "format/InstrumentList.h"
 #include "object/ListText.h"
@@ -172,6 +176,28 @@ TEST_F(SaveBank, ReportsEachEntryAndStopsWhenTheStatusWindowSaysCancel) {
     host.sent.clear();
     EXPECT_EQ(object.Save94KFile("song", 0, Bank(), 1), 1);
     EXPECT_TRUE(host.sent.empty());
+}
+
+TEST_F(SaveBank, WhatIsThrownInsideIsToldAndTheSaveFails) {
+    BuildBank();
+    struct Case {
+        std::exception_ptr thrown;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(std::bad_alloc()), "Not enough memory"},
+        {std::make_exception_ptr(std::runtime_error("no string table")), "Unexpected error: no string table"},
+        {std::make_exception_ptr(42), "Unexpected error"},
+    };
+    const Bytes before = ReadFileBytes(Bank());
+    for (const Case& c : cases) {
+        host.textFailure = c.thrown;
+        host.messages.clear();
+        EXPECT_EQ(object.Save94KFile("song", 0, Bank(), 1), 0) << c.message;
+        ASSERT_EQ(host.messages.size(), 1u) << c.message;
+        EXPECT_EQ(host.messages[0], c.message);
+        EXPECT_EQ(ReadFileBytes(Bank()), before) << c.message;
+    }
 }
 
 TEST_F(SaveBank, AFailureHalfWayLeavesTheBankAndTheListsAsTheyWere) {

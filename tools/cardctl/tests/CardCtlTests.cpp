@@ -3,11 +3,14 @@
 
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 
 #include "BankFixture.h"
 #include "CardDeviceClient.h"
 #include "CardServer.h"
+#include "SineBank.h"
+#include "synth/CardSpeaker.h"
 #include "cardmodel/DeviceRequests.h"
 
 namespace {
@@ -214,6 +217,59 @@ TEST_F(CardCtl, PlaysEventsIntoAStartedMidiIn) {
         EXPECT_EQ(Run(bad, out), 2u) << bad;
     ASSERT_EQ(program.ReadMidiIn(0, events), 0u);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(CardCtl, RecordsWhatThePlayedFileSounds) {
+    toolkit::testing::TempDir dir;
+    toolkit::testing::WriteFile(dir.File("sines.dls"), card::testing::BuildDls(card::testing::SineCollection()));
+    card::testing::LoadDls(card_, dir, dir.File("sines.dls"));
+    card::CCardSpeaker speaker(card_);
+    ASSERT_TRUE(speaker.Start());
+    // 480 ticks a quarter at 120 a minute: program 4, note 69 from 1.5 s to 2.5 s.
+    const std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                       'M', 'T', 'r', 'k', 0, 0, 0, 17,
+                                       0x00, 0xC0, 4, 0x8B, 0x20, 0x90, 69, 127, 0x87, 0x40, 0x80, 69, 64,
+                                       0x00, 0xFF, 0x2F, 0x00};
+    toolkit::testing::WriteFile(dir.File("song.mid"), song);
+
+    std::string out;
+    ASSERT_EQ(Run("play " + dir.File("song.mid"), out), 0u) << out;
+    EXPECT_NE(out.find("playing 3 events, 2.50 s"), std::string::npos) << out;
+    ASSERT_EQ(Run("record " + dir.File("take.wav") + " 4", out), 0u) << out;
+
+    const std::vector<uint8_t> wave = toolkit::testing::ReadFileBytes(dir.File("take.wav"));
+    const uint32_t frames = 4 * card::synth::kSampleRate;
+    ASSERT_EQ(wave.size(), 44 + 4 * size_t(frames));
+    const auto u32 = [&](size_t at) {
+        return uint32_t(wave[at] | wave[at + 1] << 8 | wave[at + 2] << 16 | uint32_t(wave[at + 3]) << 24);
+    };
+    EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
+    EXPECT_EQ(u32(4), 36 + 4 * frames);
+    EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u32(20), 0x00020001u);  // PCM, two channels
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(32), 0x00100004u);  // four bytes a frame, 16 bits
+    EXPECT_EQ(std::string(wave.begin() + 36, wave.begin() + 40), "data");
+    EXPECT_EQ(u32(40), 4 * frames);
+    std::vector<double> left(frames);
+    for (size_t i = 0; i < frames; ++i)
+        left[i] = static_cast<int16_t>(wave[44 + 4 * i] | wave[45 + 4 * i] << 8);
+    // The note sounds for a second somewhere in the take, at its pitch, and ends.
+    double loudest = 0, at = 0;
+    for (double t = 0; t + 0.3 <= 4.0; t += 0.1)
+        if (card::testing::Rms(left, t, t + 0.3) > loudest) {
+            loudest = card::testing::Rms(left, t, t + 0.3);
+            at = t;
+        }
+    ASSERT_GT(loudest, 1000.0);
+    EXPECT_LT(std::abs(card::testing::Cents(card::testing::PeakHz(left, at), 440.0)), 3.0);
+    EXPECT_LT(card::testing::Rms(left, 3.7, 4.0), 1.0);
+    EXPECT_FALSE(std::ifstream(dir.File("take.wav.part")).good());
+
+    EXPECT_EQ(Run("record " + dir.File("x.wav") + " 0", out), 2u);
+    EXPECT_EQ(Run("play " + dir.File("missing.mid"), out), 1u);
+    EXPECT_EQ(Run("play " + dir.File("sines.dls"), out), 1u) << out;
+    EXPECT_NE(out.find("not a MIDI file"), std::string::npos) << out;
 }
 
 TEST_F(CardCtl, RefusesBadCommandLinesAndMissingCards) {

@@ -3,10 +3,10 @@
 #include "Brisane.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 
 #include "ToolkitMessage.h"
+#include "common/Text.h"
 #include "compiler/CompileJob.h"
 #include "dls/JobExtraction.h"
 
@@ -39,12 +39,6 @@ private:
     std::uint64_t size_ = 0;
     std::string name_ = "user bank";
 };
-
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 } // namespace
 
@@ -150,7 +144,7 @@ void CWinThreadExtractDLS::SetFileNames(const char* inputPath, const char* outpu
         toolkit::JobSettings& settings = job_->job.Settings();
         settings.input = inputPath != nullptr ? inputPath : "";
         settings.output = outputPath != nullptr ? outputPath : "";
-        settings.workDirectory = Lowered(toolkit::WorkDirectoryOf(settings.input));
+        settings.workDirectory = common::Lower(common::DirectoryOf(settings.input));
     } catch (...) {
         InitXTractBank();
     }

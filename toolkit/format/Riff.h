@@ -1,6 +1,7 @@
-// The RIFF chunk tree of DLS collections and WAVE files: a 4-character identifier, a
-// 32-bit little-endian length, the data, and a pad byte after an odd length. "RIFF" and
-// "LIST" chunks start their data with a 4-character type and hold further chunks.
+// The RIFF chunk tree of DLS collections, WAVE, RMI and SoundFont files: a 4-character
+// identifier, a 32-bit little-endian length, the data, and a pad byte after an odd
+// length. "RIFF" and "LIST" chunks start their data with a 4-character type and hold
+// further chunks.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "format/ByteStream.h"
 
-namespace toolkit::dls {
+namespace toolkit {
 
 constexpr std::size_t kRiffChunkHeader = 8;
 constexpr std::size_t kRiffTypeSize = 4;
@@ -55,4 +56,4 @@ bool ReadRiffData(ByteSource& source, const RiffChunk& chunk, common::Bytes& dat
 // characters; empty when there is none.
 std::string ReadInfoName(ByteSource& source, const std::vector<RiffChunk>& listChildren, std::size_t maximum);
 
-} // namespace toolkit::dls
+} // namespace toolkit

@@ -1,4 +1,4 @@
-#include "dls/Riff.h"
+#include "format/Riff.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 using namespace common;
 
-namespace toolkit::dls {
+namespace toolkit {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string ReadInfoName(ByteSource& source, const std::vector<RiffChunk>& listC
     return result.substr(0, result.find('\0'));
 }
 
-} // namespace toolkit::dls
+} // namespace toolkit
