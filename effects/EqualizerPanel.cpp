@@ -183,46 +183,41 @@ void CEqualizerPanel::DrawBand(HDC dc, int b) const {
     FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const Point h = handles_[b];
     const int middle = (box.top + box.bottom) / 2;
-    HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HPEN guide = CreatePen(PS_SOLID, 1, kGuide);
-    HPEN colour = CreatePen(PS_SOLID, 1, kBandColours[b]);
-    HGDIOBJ oldPen = SelectObject(dc, white);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    if (!oldPen || !oldBrush) {
-        ShowMessage(Text(IDS_EQ_GRAPHIC_ERROR));
-    } else {
+    const fw::CPen white(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
+    const fw::CPen guide(CreatePen(PS_SOLID, 1, kGuide));
+    const fw::CPen colour(CreatePen(PS_SOLID, 1, kBandColours[b]));
+    const fw::CSelectedObject hollow(dc, GetStockObject(NULL_BRUSH));
+    const auto line = [dc](int x0, int y0, int x1, int y1) {
+        MoveToEx(dc, x0, y0, nullptr);
+        LineTo(dc, x1, y1);
+    };
+    {
+        const fw::CSelectedObject pen(dc, white.Get());
+        if (!pen.Selected() || !hollow.Selected()) {
+            ShowMessage(Text(IDS_EQ_GRAPHIC_ERROR));
+            return;
+        }
         Rectangle(dc, h.x - 5, h.y - 4, h.x + 5, h.y + 4);
-        SelectObject(dc, guide);
-        const auto line = [dc](int x0, int y0, int x1, int y1) {
-            MoveToEx(dc, x0, y0, nullptr);
-            LineTo(dc, x1, y1);
-        };
+    }
+    {
+        const fw::CSelectedObject pen(dc, guide.Get());
         line(box.left + kEqInnerLeft, box.top + kEqInnerTop, box.left + kEqInnerLeft, box.bottom - kEqInnerBottom);
         line(box.right - kEqInnerRight, box.top + kEqInnerTop, box.right - kEqInnerRight, box.bottom - kEqInnerBottom);
         line(box.left + 4, middle, box.right - 4, middle);
-        SelectObject(dc, colour);
-        line(box.left + kEqInnerLeft, middle, h.x, h.y);
-        line(h.x, h.y, box.right - kEqInnerRight, middle);
-        line(h.x, h.y, h.x, middle);
     }
-    if (oldPen)
-        SelectObject(dc, oldPen);
-    if (oldBrush)
-        SelectObject(dc, oldBrush);
-    DeleteObject(white);
-    DeleteObject(guide);
-    DeleteObject(colour);
+    const fw::CSelectedObject pen(dc, colour.Get());
+    line(box.left + kEqInnerLeft, middle, h.x, h.y);
+    line(h.x, h.y, box.right - kEqInnerRight, middle);
+    line(h.x, h.y, h.x, middle);
 }
 
 bool CEqualizerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        const fw::CPaintDC paint(hwnd_);
         for (int b = 0; b < kBands; ++b)
-            DrawBand(dc, b);
-        EndPaint(hwnd_, &ps);
+            DrawBand(paint.Get(), b);
         result = 0;
         return true;
     }

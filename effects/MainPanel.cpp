@@ -102,11 +102,9 @@ namespace {
 // The text's width in the sheet's font.
 int TextWidth(HWND window, HFONT font, const std::string& text) {
     SIZE size = {0, 0};
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    const fw::CClientDC dc(window);
+    const fw::CSelectedObject selected(dc.Get(), font);
+    GetTextExtentPoint32A(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 
