@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include <fw/Handles.h>
+#include <fw/WorkerThread.h>
 
 #include "CardDeviceClient.h"
 
@@ -66,12 +66,43 @@ private:
     HMIXER mixer_;
 };
 
-// The card's mixer: calls go over a connection of their own; a thread with a second
-// connection watches the change counts and tells the window.
+// Watches the card's mixer on a connection of its own and tells the window of every
+// change; ends when stopped, or when the card goes away (nothing can change any more).
+class CMixerWatcher : public fw::CWorkerThread {
+public:
+    CMixerWatcher(HWND window, uintptr_t mixer, std::map<uint32_t, uint32_t> seen)
+        : window_(window), mixer_(mixer), seen_(std::move(seen)) {}
+    ~CMixerWatcher() override { Stop(); }
+    bool Connect() { return client_.Open(pendrel::CardPipeName()); }
+
+protected:
+    DWORD Run() override {
+        while (WaitForSingleObject(GetStopEvent(), CMixer::kMixerWatchMs) == WAIT_TIMEOUT) {
+            std::vector<card::MixerControl> controls;
+            if (client_.MixerState(controls) != 0)
+                return 1;
+            for (const card::MixerControl& c : controls) {
+                if (seen_[c.id] == c.changes)
+                    continue;
+                seen_[c.id] = c.changes;
+                PostMessageA(window_, MM_MIXM_CONTROL_CHANGE, mixer_, c.id);
+            }
+        }
+        return 0;
+    }
+
+private:
+    HWND window_;
+    uintptr_t mixer_;
+    std::map<uint32_t, uint32_t> seen_;
+    card::CCardDeviceClient client_;
+};
+
+// The card's mixer: calls go over a connection of their own; a watcher with a second
+// connection tells the window of changes.
 class CCardMixer : public CMixer {
 public:
     explicit CCardMixer(HWND window) : window_(window) {}
-    ~CCardMixer() override { StopWatching(); }
 
     bool Connect() {
         if (!client_.Open(pendrel::CardPipeName()))
@@ -79,15 +110,13 @@ public:
         std::vector<card::MixerControl> controls;
         if (client_.MixerState(controls) != 0)
             return false;
-        for (const card::MixerControl& c : controls)
-            seen_[c.id] = c.changes;
         if (!window_)
             return true;
-        stop_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-        if (!stop_ || !watcher_.Open(pendrel::CardPipeName()))
-            return false;
-        thread_.Attach(CreateThread(nullptr, 0, Watch, this, 0, nullptr));
-        return thread_.IsValid();
+        std::map<uint32_t, uint32_t> seen;
+        for (const card::MixerControl& c : controls)
+            seen[c.id] = c.changes;
+        watcher_ = std::make_unique<CMixerWatcher>(window_, Handle(), std::move(seen));
+        return watcher_->Connect() && watcher_->Create() && watcher_->Resume();
     }
 
     uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(this); }
@@ -123,42 +152,9 @@ private:
         return false;
     }
 
-    // Runs until stopped, or until the card goes away (nothing can change any more).
-    static DWORD WINAPI Watch(void* param) {
-        auto* self = static_cast<CCardMixer*>(param);
-        try {
-            std::map<uint32_t, uint32_t> seen = self->seen_;
-            while (WaitForSingleObject(self->stop_.Get(), kMixerWatchMs) == WAIT_TIMEOUT) {
-                std::vector<card::MixerControl> controls;
-                if (self->watcher_.MixerState(controls) != 0)
-                    return 1;
-                for (const card::MixerControl& c : controls) {
-                    if (seen[c.id] == c.changes)
-                        continue;
-                    seen[c.id] = c.changes;
-                    PostMessageA(self->window_, MM_MIXM_CONTROL_CHANGE, self->Handle(), c.id);
-                }
-            }
-            return 0;
-        } catch (...) {
-            return 1;
-        }
-    }
-
-    void StopWatching() {
-        if (!thread_)
-            return;
-        SetEvent(stop_.Get());
-        WaitForSingleObject(thread_.Get(), INFINITE);
-        thread_.Close();
-    }
-
     HWND window_;
     card::CCardDeviceClient client_;
-    card::CCardDeviceClient watcher_;
-    std::map<uint32_t, uint32_t> seen_;
-    fw::CHandle stop_;
-    fw::CHandle thread_;
+    std::unique_ptr<CMixerWatcher> watcher_;
 };
 
 } // namespace
