@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <fw/FileDialog.h>
+
 #include <memory>
 #include <string>
 
 #include "LoadDialogs.h"
 #include "Lumora.h"
 #include "MainPanel.h"
+#include "InstrumentPreview.h"
 #include "MemoryManager.h"
+#include "ProgramChoiceDialog.h"
 #include "StartupBanksDialog.h"
 #include "Texts.h"
+#include "tessaly_res.h"
 #include "TestCard.h"
 #include "TextFitCheck.h"
 
@@ -41,6 +46,16 @@ TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
          }},
         {"priority", [] { tessaly::CPriorityDialog(64).DoModal(nullptr); }, true},
         {"start-up banks", [] { tessaly::CStartupBanksDialog().DoModal(nullptr); }, true},
+        {"instrument program choice", [] { tessaly::CProgramChoiceDialog(true).DoModal(nullptr); }, true},
+        {"drum set program choice", [] { tessaly::CProgramChoiceDialog(false).DoModal(nullptr); }, true},
+        {"instrument file preview",
+         [] {
+             fw::CFileDialog open(true, "94k", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                  "Sound Bank Editor Files (*.94k)|*.94k||");
+             open.SetTemplate(GetModuleHandleA(nullptr), IDD_INSTRUMENT_PREVIEW, tessaly::InstrumentPreviewHook, 0);
+             open.DoModal();
+         },
+         true},
         {"bank download", [&] { tessaly::CBankDownloadDialog(dsp, missing + ".94b").DoModal(nullptr); }, true},
         {"RMI extraction",
          [&] { tessaly::CRmiExtractDialog(missing + ".rmi", INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE).DoModal(nullptr); },

@@ -22,6 +22,8 @@ struct JobSettings {
     bool samples = true;
     bool parameters = true;
     std::uint32_t blockSizeLimit = 0;
+    // A collection's extracted ".94K" stays beside the output when the compile succeeds.
+    bool keepDescription = false;
 };
 
 // Dls: a collection the extraction converts (".dls", ".sf2", or ".rmi" carrying a DLS

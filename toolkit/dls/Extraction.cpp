@@ -332,8 +332,10 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
         return 0;
     tally_ = Tally();
     const bool ok = Extract(files, outputPath);
-    for (const std::string* file : {&files.instrumentIndex, &files.waveIndex, &files.list, &files.bank})
+    for (const std::string* file : {&files.instrumentIndex, &files.waveIndex, &files.list})
         std::remove(file->c_str());
+    if (!ok || !hooks_.keepBank)
+        std::remove(files.bank.c_str());
     CloseDls();
     return ok ? 1 : 0;
 }

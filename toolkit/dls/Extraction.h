@@ -27,6 +27,8 @@ struct ExtractionHooks {
     // limit; `instruments` (instruments and drum sets extracted) paces its progress.
     // True on success.
     std::function<bool(const std::string& bankPath, const std::string& outputPath, std::size_t instruments)> compile;
+    // The bank file (".94K" beside the output) stays when the compile succeeded.
+    bool keepBank = false;
 };
 
 // One key instrument of a drum set: the regions that sound on its keys.

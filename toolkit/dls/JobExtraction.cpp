@@ -19,6 +19,7 @@ DlsExtraction JobExtraction() {
             }
             return job.Convert(bank, outputPath, true, 0, instruments);
         };
+        hooks.keepBank = job.Settings().keepDescription;
         DlsExtractor extractor(hooks);
         return extractor.Xtractbank(job.Settings().input, job.Settings().output) == 1;
     };

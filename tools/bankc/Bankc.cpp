@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "Unpack.h"
 #include "common/Text.h"
 #include "dls/JobExtraction.h"
 
@@ -95,6 +96,8 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
             settings.samples = false;
         } else if (arg == "--no-parameters") {
             settings.parameters = false;
+        } else if (arg == "--keep-description") {
+            settings.keepDescription = true;
         } else if (arg == "--block-size") {
             if (i + 1 == args.size() || !ParseLimit(args[i + 1], settings.blockSizeLimit)) {
                 error = "--block-size needs a byte count below 4 GB";
@@ -119,6 +122,14 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
 }
 
 int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal) {
+    if (!args.empty() && args[0] == "unpack") {
+        if (args.size() != 3) {
+            err("bankc: unpack needs the description and the folder\n" + std::string(kUsageText));
+            return kUsage;
+        }
+        return Unpack(args[1], args[2], [&err](const std::string& text) { err("bankc: " + text + "\n"); }) ? kCompiled
+                                                                                                             : kFailed;
+    }
     toolkit::CompileJob job;
     std::string error;
     if (!ParseArguments(args, job.Settings(), error)) {

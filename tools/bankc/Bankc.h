@@ -19,13 +19,15 @@ constexpr int kUsage = 2;
 
 extern const char* const kUsageText;
 
-// Reads the switches (--optimise, --no-samples, --no-parameters, --block-size BYTES)
+// Reads the switches (--optimise, --no-samples, --no-parameters, --block-size BYTES,
+// --keep-description)
 // and the two paths. False, with `error`, for anything else.
 bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& settings, std::string& error);
 
 using Writer = std::function<void(const std::string&)>;
 
-// Runs the command line: progress to `out` (a terminal when `terminal` is set), the
+// Runs the command line ("unpack BANK.94k FOLDER" unpacks a description, Unpack.h):
+// progress to `out` (a terminal when `terminal` is set), the
 // report (or what went wrong) to `err`. Returns kCompiled, kFailed or kUsage. A compile
 // that succeeds leaves no working files.
 int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal = true);

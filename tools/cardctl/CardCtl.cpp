@@ -1,5 +1,6 @@
 // cardctl.exe: looks into a running virtual card and injects faults.
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
+//           | journal-data 0|1 (keep the requests' data in the journal)
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 //           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects
@@ -30,6 +31,7 @@ namespace {
 
 const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
+    "               | journal-data 0|1\n"
     "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
     "               | config 0|1 | busy PORTS | programs\n"
     "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects\n"
@@ -223,6 +225,7 @@ int Run(std::vector<std::string> args) {
                          command == "effects") &&
                         count == 0) ||
                        ((command == "config" || command == "busy") && count == 1) ||
+                       (command == "journal-data" && count == 1 && n[0] <= 1) ||
                        ((command == "programs" || command == "devices") && count == 0) ||
                        (command == "midi" && count <= 1);
     if (!known) {
@@ -280,6 +283,8 @@ int Run(std::vector<std::string> args) {
         uint32_t next = 0;
         status = client.Journal(count ? n[0] : 0, entries, next);
         report = status ? "" : cardctl::FormatJournal(entries) + "next sequence " + std::to_string(next) + "\n";
+    } else if (command == "journal-data") {
+        status = client.KeepJournalData(n[0] == 1);
     } else if (command == "fail") {
         status = client.FailNext(n[0], n[1], count > 2 ? n[2] : 0, count > 3 ? n[3] : 0);
     } else if (command == "reset") {

@@ -8,7 +8,10 @@
 #include "BankFixtures.h"
 #include "Bankc.h"
 #include "TestFiles.h"
+#include "Unpack.h"
 #include "format/Bank94b.h"
+#include "format/Bank94k.h"
+#include "format/Chunk.h"
 
 #ifndef QUADREL_DLS_FIXTURE
 #error QUADREL_DLS_FIXTURE names the real collection
@@ -35,7 +38,9 @@ TEST(BankcArguments, SwitchesAndPaths) {
     EXPECT_EQ(settings.input, "dir/a.94k");
     EXPECT_EQ(settings.output, "b.94b");
     EXPECT_EQ(settings.workDirectory, "dir/");
-    ASSERT_TRUE(ParseArguments({"--no-parameters", "a.94k", "b.94b"}, settings, error));
+    EXPECT_FALSE(settings.keepDescription);
+    ASSERT_TRUE(ParseArguments({"--no-parameters", "--keep-description", "a.94k", "b.94b"}, settings, error));
+    EXPECT_TRUE(settings.keepDescription);
     EXPECT_FALSE(settings.parameters);
     EXPECT_TRUE(settings.samples);
     EXPECT_FALSE(settings.optimise);
@@ -136,6 +141,66 @@ TEST(Bankc, ConvertsADlsCollectionStraightToACompiledBank) {
     EXPECT_EQ(bank.flag, 127);
     for (const char* left : {"gs.94K", "gs.NSX", "gs.CMX", "gs.94L", "94L.tmp", "Report.txt", "map.ini", "pcm.tmp"})
         EXPECT_FALSE(std::filesystem::exists(dir.File(left))) << left;
+}
+
+TEST(Bankc, KeptDescriptionUnpacksIntoItsFilesAndAList) {
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    Output output;
+    ASSERT_EQ(output.Run({"--keep-description", dir.File("gs.dls"), dir.File("gs.94b")}), kCompiled) << output.err;
+    toolkit::FileSource kept;
+    ASSERT_TRUE(kept.Open(dir.File("gs.94K")));
+    toolkit::UserBank bank;
+    ASSERT_TRUE(toolkit::ReadUserBank(kept, bank, [](const std::string& text) { ADD_FAILURE() << text; }));
+    EXPECT_EQ(bank.instruments.size(), 78u);  // 32 programs and the 46 key instruments of the drum set
+    EXPECT_EQ(bank.waves.size(), 48u);
+
+    const std::string folder = dir.File("unpacked");
+    ASSERT_EQ(output.Run({"unpack", dir.File("gs.94K"), folder}), kCompiled) << output.err;
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written.size(), bank.instruments.size() + bank.waves.size() + 1);
+    for (const toolkit::InstrumentIndexEntry& entry : bank.instruments) {
+        common::Bytes chunk;
+        ASSERT_EQ(toolkit::ReadChunkAt(kept, entry.offset, chunk), toolkit::ChunkStatus::Ok);
+        EXPECT_EQ(toolkit::testing::ReadFileBytes(folder + "/" + toolkit::ShortName(entry.name) + ".94i"), chunk)
+            << entry.name;
+    }
+    for (const toolkit::WaveIndexEntry& entry : bank.waves) {
+        common::Bytes chunk;
+        ASSERT_EQ(toolkit::ReadChunkAt(kept, entry.offset, chunk), toolkit::ChunkStatus::Ok);
+        EXPECT_EQ(toolkit::testing::ReadFileBytes(folder + "/" + toolkit::WaveFileName(entry.name)), chunk)
+            << entry.name;
+    }
+    // The list names the folder whole, with the system's separator.
+    std::string named = std::filesystem::absolute(folder).string();
+    named += named.find('\\') != std::string::npos ? '\\' : '/';
+    const common::Bytes list = toolkit::testing::ReadFileBytes(folder + "/gs.94l");
+    EXPECT_EQ(std::string(list.begin(), list.end()), ListForFolder(bank.list, named));
+    EXPECT_EQ(std::string(list.begin(), list.end()).rfind("$ins " + named + "\n$pcm " + named + "\n", 0), 0u);
+}
+
+TEST(Bankc, ListForFolderNamesTheFolderInTheMapHeaderOnly) {
+    const std::string list = ";/******** Begin Map.ini\n$ins c:\\old\\\r\n$pcm c:\\old\\\npiano\t\t$ins\t3,0\t;User\n$pag\n";
+    EXPECT_EQ(ListForFolder(list, "d:\\new\\"),
+              ";/******** Begin Map.ini\n$ins d:\\new\\\r\n$pcm d:\\new\\\npiano\t\t$ins\t3,0\t;User\n$pag\n");
+}
+
+TEST(Bankc, UnpackRefusesANameThatIsNoPlainFileName) {
+    TempDir dir;
+    toolkit::UserBankContent content;
+    content.name = "evil";
+    content.instruments.push_back({"..\\x        94i", 0, 0});
+    content.instrumentFiles.push_back(common::Bytes(12, 1));
+    common::Bytes bytes;
+    toolkit::VectorSink sink(bytes);
+    ASSERT_TRUE(toolkit::WriteUserBank(sink, content, nullptr));
+    toolkit::testing::WriteFile(dir.File("evil.94k"), bytes);
+    Output output;
+    EXPECT_EQ(output.Run({"unpack", dir.File("evil.94k"), dir.File("out")}), kFailed);
+    EXPECT_EQ(output.err, "bankc: Bad name (..\\x.94i)\n");
+    EXPECT_EQ(output.Run({"unpack", dir.File("evil.94k")}), kUsage);
 }
 
 // Thousands of progress texts repeat themselves (a percentage per wave and instrument):
