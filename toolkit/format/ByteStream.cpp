@@ -33,18 +33,20 @@ std::size_t SliceSource::ReadAt(std::uint64_t offset, void* dest, std::size_t co
     return parent_.ReadAt(offset_ + offset, dest, n);
 }
 
-FileSource::~FileSource() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+FileSource::~FileSource() { Close(); }
 
-bool FileSource::Open(const std::string& path) {
+void FileSource::Close() {
     if (file_ != nullptr)
         std::fclose(file_);
-    name_ = path;
+    file_ = nullptr;
     size_ = 0;
     position_ = 0;
     windowSize_ = 0;
+}
+
+bool FileSource::Open(const std::string& path) {
+    Close();
+    name_ = path;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr)
         return false;
@@ -108,6 +110,16 @@ std::size_t FileSource::ReadAt(std::uint64_t offset, void* dest, std::size_t cou
         }
     }
     return done;
+}
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 0x20000;
+
+} // namespace
+
+CopyStatus ByteSink::WriteFrom(ByteSource& source, std::uint64_t offset, std::uint64_t size) {
+    return CopyBytes(source, offset, size, *this, kCopyBlock);
 }
 
 bool VectorSink::Write(const void* data, std::size_t count) {

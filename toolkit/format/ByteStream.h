@@ -75,6 +75,7 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     bool Open(const std::string& path);
+    void Close();
     std::uint64_t Size() const override { return size_; }
     std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
     const std::string& Name() const override { return name_; }
@@ -92,6 +93,8 @@ private:
     std::size_t windowSize_ = 0;
 };
 
+enum class CopyStatus { Ok, ShortRead, ShortWrite, NoMemory };
+
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
@@ -99,6 +102,10 @@ public:
     virtual bool Write(const void* data, std::size_t count) = 0;
     // Bytes written so far.
     virtual std::uint64_t Written() const = 0;
+    // Appends `size` bytes of `source` from `offset` on, copied in blocks. A sink that
+    // keeps its contents as pieces (PieceFile) keeps a reference to them instead: the
+    // source must then outlive what it holds.
+    virtual CopyStatus WriteFrom(ByteSource& source, std::uint64_t offset, std::uint64_t size);
 };
 
 class VectorSink : public ByteSink {
@@ -142,8 +149,6 @@ private:
     std::uint64_t written_ = 0;
     int error_ = 0;
 };
-
-enum class CopyStatus { Ok, ShortRead, ShortWrite, NoMemory };
 
 // Copies `size` bytes of `source` from `offset` to `sink` in blocks of `block` bytes.
 CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t size, ByteSink& sink,

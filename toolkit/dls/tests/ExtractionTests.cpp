@@ -55,12 +55,11 @@ ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile, std::u
         run.progress.push_back(t);
         return false;
     };
-    hooks.compile = [&](const std::string& bank, const std::string& output, std::size_t instruments) {
-        run.userBank = ReadFileBytes(bank);
+    hooks.compile = [&](ByteSource& bank, const std::string& output, std::size_t instruments) {
+        EXPECT_TRUE(ReadAll(bank, run.userBank));
         if (!compile)
             return true;
-        FileSource source;
-        run.compiled = source.Open(bank) && job.Convert(source, output, true, 0, instruments);
+        run.compiled = job.Convert(bank, output, true, 0, instruments);
         return run.compiled;
     };
     hooks.fitMemory = fitMemory;
@@ -425,7 +424,7 @@ TEST(DlsExtraction, StopRequestEndsTheExtraction) {
         bool compiled = false;
         ExtractionHooks hooks;
         hooks.progress = [at](const std::string& t, std::uint32_t) { return t == at; };
-        hooks.compile = [&](const std::string&, const std::string&, std::size_t) { return compiled = true; };
+        hooks.compile = [&](ByteSource&, const std::string&, std::size_t) { return compiled = true; };
         DlsExtractor extractor(hooks);
         EXPECT_EQ(extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b")), 0);
         EXPECT_FALSE(compiled);
