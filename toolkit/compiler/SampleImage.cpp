@@ -100,24 +100,34 @@ std::size_t SampleImage::ReadAt(std::uint64_t offset, void* dest, std::size_t co
         return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, Size() - offset));
     auto* out = static_cast<std::uint8_t*>(dest);
-    std::memset(out, 0, n);
     const std::uint64_t end = offset + n;
+    // Zeros from `at` to `to`, both inside the request.
+    const auto zeros = [&](std::uint64_t at, std::uint64_t to) {
+        if (at < to)
+            std::memset(out + (at - offset), 0, static_cast<std::size_t>(to - at));
+    };
     // The first extent that ends after `offset`: extents are in address order and do not
     // overlap, so their ends are too.
     auto extent = std::upper_bound(extents_.begin(), extents_.end(), offset, [](std::uint64_t at, const Extent& e) {
         return at < 2 * (e.address + e.words);
     });
+    std::uint64_t done = offset;
     for (; extent != extents_.end() && 2 * extent->address < end; ++extent) {
         const std::uint64_t base = 2 * extent->address;
+        const std::uint64_t from = std::max(offset, base), to = std::min(end, base + 2 * extent->words);
+        zeros(done, from);
+        done = to;
         if (!extent->merged) {
-            // The stored samples; the pad words stay zero.
-            const std::uint64_t from = std::max(offset, base);
-            const std::uint64_t to = std::min<std::uint64_t>(end, base + 2ull * extent->wave.stored);
-            if (from < to && !bank_.ReadExact(extent->wave.offset + (from - base), out + (from - offset),
-                                              static_cast<std::size_t>(to - from)))
+            // The stored samples, then the pad words.
+            const std::uint64_t stored = std::min<std::uint64_t>(to, base + 2ull * extent->wave.stored);
+            if (from < stored &&
+                !bank_.ReadExact(extent->wave.offset + (from - base), out + (from - offset),
+                                 static_cast<std::size_t>(stored - from)))
                 return static_cast<std::size_t>(from - offset);
+            zeros(std::max(from, stored), to);
             continue;
         }
+        zeros(from, to);
         for (int lane = 0; lane < 2; ++lane) {
             // Word w of the extent holds this lane's sample w in byte first + 2w.
             const std::uint64_t first = base + static_cast<std::uint64_t>(lane);
@@ -129,15 +139,17 @@ std::size_t SampleImage::ReadAt(std::uint64_t offset, void* dest, std::size_t co
             for (const StoredWave& wave : extent->lanes[lane]) {
                 if (start >= lastWord)
                     break;
-                const std::uint64_t from = std::max(firstWord, start);
-                const std::uint64_t to = std::min(lastWord, start + wave.stored);
-                if (from < to && !ReadHighBytes(wave, static_cast<std::uint32_t>(from - start),
-                                                static_cast<std::uint32_t>(to - start), out + (first + 2 * from - offset)))
-                    return static_cast<std::size_t>(std::max(offset, base) - offset);
+                const std::uint64_t begin = std::max(firstWord, start);
+                const std::uint64_t stop = std::min(lastWord, start + wave.stored);
+                if (begin < stop && !ReadHighBytes(wave, static_cast<std::uint32_t>(begin - start),
+                                                   static_cast<std::uint32_t>(stop - start),
+                                                   out + (first + 2 * begin - offset)))
+                    return static_cast<std::size_t>(from - offset);
                 start += wave.Words();
             }
         }
     }
+    zeros(done, end);
     return n;
 }
 

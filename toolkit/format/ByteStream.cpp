@@ -134,13 +134,16 @@ bool FileSink::Create(const std::string& path) {
     Close();
     written_ = 0;
     error_ = 0;
+    buffered_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         Failed();
         return false;
     }
-    buffer_.resize(kWriteBuffer);
-    if (std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size()) != 0) {
+    if (!buffer_)
+        buffer_.reset(new (std::nothrow) char[kWriteBuffer]);
+    // Its own buffer is the only one.
+    if (!buffer_ || std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         Failed();
         Close();
         return false;
@@ -148,10 +151,21 @@ bool FileSink::Create(const std::string& path) {
     return true;
 }
 
+bool FileSink::Flush() {
+    if (buffered_ == 0)
+        return true;
+    const bool ok = std::fwrite(buffer_.get(), 1, buffered_, file_) == buffered_;
+    buffered_ = 0;
+    if (!ok)
+        Failed();
+    return ok;
+}
+
 bool FileSink::Close() {
     if (file_ == nullptr)
         return true;
-    const bool ok = std::fclose(file_) == 0;
+    const bool flushed = Flush();
+    const bool ok = std::fclose(file_) == 0 && flushed;
     if (!ok)
         Failed();
     file_ = nullptr;
@@ -161,7 +175,15 @@ bool FileSink::Close() {
 bool FileSink::Write(const void* data, std::size_t count) {
     if (file_ == nullptr)
         return false;
-    const std::size_t n = count == 0 ? 0 : std::fwrite(data, 1, count, file_);
+    if (buffered_ + count > kWriteBuffer && !Flush())
+        return false;
+    if (count < kWriteBuffer) {
+        std::memcpy(buffer_.get() + buffered_, data, count);
+        buffered_ += count;
+        written_ += count;
+        return true;
+    }
+    const std::size_t n = std::fwrite(data, 1, count, file_);
     written_ += n;
     if (n != count)
         Failed();
@@ -170,17 +192,16 @@ bool FileSink::Write(const void* data, std::size_t count) {
 
 CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t size, ByteSink& sink,
                      std::size_t block) {
-    Bytes buffer;
-    try {
-        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(block, size)));
-    } catch (const std::bad_alloc&) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(block, size));
+    // Not cleared: every block is read into it before it is written.
+    const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[length == 0 ? 1 : length]);
+    if (!buffer)
         return CopyStatus::NoMemory;
-    }
     while (size != 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size));
-        if (!source.ReadExact(offset, buffer.data(), n))
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, size));
+        if (!source.ReadExact(offset, buffer.get(), n))
             return CopyStatus::ShortRead;
-        if (!sink.Write(buffer.data(), n))
+        if (!sink.Write(buffer.get(), n))
             return CopyStatus::ShortWrite;
         offset += n;
         size -= n;

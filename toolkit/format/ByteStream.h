@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ private:
 // of kReadWindow bytes read in one piece, so the many small reads of a format's fields
 // cost no system call each; a read of a window or more goes straight to the file. The
 // file is sought only when a read does not follow the one before.
-constexpr std::size_t kReadWindow = 0x40000;
+constexpr std::size_t kReadWindow = 0x4000;
 
 class FileSource : public ByteSource {
 public:
@@ -118,8 +119,9 @@ private:
     common::Bytes& out_;
 };
 
-// A file created (or truncated) for binary writing, buffered in blocks of kWriteBuffer
-// bytes; closed by the destructor.
+// A file created (or truncated) for binary writing, small writes gathered in a buffer of
+// kWriteBuffer bytes and larger ones written straight from the caller's data; closed by
+// the destructor.
 constexpr std::size_t kWriteBuffer = 0x20000;
 
 class FileSink : public ByteSink {
@@ -143,9 +145,11 @@ private:
         if (error_ == 0)
             error_ = errno;
     }
+    bool Flush();
 
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // not cleared: only what was written to it is used
+    std::size_t buffered_ = 0;
     std::uint64_t written_ = 0;
     int error_ = 0;
 };

@@ -67,12 +67,12 @@ bool PieceFile::Write(const void* data, std::size_t count) {
     if (memory_.size() + count > budget_)
         return Spill(data, count);
     const std::size_t at = memory_.size();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
     try {
-        memory_.resize(at + count);
+        memory_.insert(memory_.end(), bytes, bytes + count);
     } catch (const std::bad_alloc&) {
         return Spill(data, count);
     }
-    std::memcpy(memory_.data() + at, data, count);
     Add(Kind::Memory, nullptr, at, count);
     return true;
 }
