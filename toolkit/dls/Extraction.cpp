@@ -361,7 +361,7 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
 // collection, which the compiler then reads in place. The indexes and the list are
 // small and stay in memory until they are appended.
 struct DlsExtractor::Sinks {
-    explicit Sinks(const WorkFiles& files) : bank(files.bank, files.spill) {}
+    Sinks(const WorkFiles& files, std::size_t memoryBudget) : bank(files.bank, files.spill, memoryBudget) {}
     PieceFile bank;
     Bytes insx, pcmx, list;
     VectorSink instrumentIndex{insx}, waveIndex{pcmx}, listText{list};
@@ -472,7 +472,7 @@ bool DlsExtractor::KeepBank(PieceFile& bank, const std::string& path) {
 }
 
 bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath) {
-    Sinks sinks(files);
+    Sinks sinks(files, hooks_.memoryBudget);
     if (!ExtractInstruments(files, outputPath, sinks))
         return false;
     if (sinks.instruments == 0 && sinks.drumSets == 0) {

@@ -42,6 +42,9 @@ struct ExtractionHooks {
     // The user bank is written beside the output as ".94K" and stays when the compile
     // succeeded.
     bool keepBank = false;
+    // Bytes of the user bank the extraction writes (all but the collection's samples)
+    // that stay in memory; the rest goes to the working file "OUTPUT.94K.tmp".
+    std::size_t memoryBudget = kPieceMemory;
 };
 
 // One key instrument of a drum set: the regions that sound on its keys.

@@ -175,6 +175,8 @@ bool FileSink::Close() {
 bool FileSink::Write(const void* data, std::size_t count) {
     if (file_ == nullptr)
         return false;
+    if (count == 0)
+        return true;
     if (buffered_ + count > kWriteBuffer && !Flush())
         return false;
     if (count < kWriteBuffer) {
