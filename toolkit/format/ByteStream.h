@@ -66,7 +66,7 @@ private:
 // of kReadWindow bytes read in one piece, so the many small reads of a format's fields
 // cost no system call each; a read of a window or more goes straight to the file. The
 // file is sought only when a read does not follow the one before.
-constexpr std::size_t kReadWindow = 0x4000;
+constexpr std::size_t kReadWindow = 0x2000;
 
 class FileSource : public ByteSource {
 public:
