@@ -19,25 +19,7 @@ HICON LoadIconSized(UINT id, int size) {
         LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_SHARED));
 }
 
-void SetPageNote(HWND page) { SetDlgItemTextA(page, IDC_STATIC_PAGE_NOTE, Text(IDS_PAGE_LATER).c_str()); }
-
 } // namespace
-
-CCompileBanksPanel::CCompileBanksPanel() : CPropertyPage(IDD_BANK_COMPILER) {}
-
-bool CCompileBanksPanel::WindowProc(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-    switch (message) {
-    case UM_LOADBANK:
-        opened_ = wParam ? reinterpret_cast<const char*>(wParam) : "";
-        result = 0;
-        return true;
-    case WM_SHOWWINDOW:
-        SetPageNote(hwnd_);
-        return false;
-    default:
-        return false;
-    }
-}
 
 CMainPanel::CMainPanel(CDspLibrary& dsp, const std::string& caption)
     : CPropertySheet(caption, nullptr, kDownloaderPage), dsp_(dsp), downloader_(dsp), explorer_(dsp) {

@@ -11,27 +11,12 @@
 #include <fw/Handles.h>
 #include <fw/PropertySheet.h>
 
+#include "CompileBanksPanel.h"
 #include "DspLibrary.h"
 #include "MemoryExplorer.h"
 #include "MemoryManager.h"
 
 namespace tessaly {
-
-// The Bank Compiler page; its editor comes later.
-class CCompileBanksPanel : public fw::CPropertyPage {
-public:
-    CCompileBanksPanel();
-    void SetDownloader(CMemoryManager* downloader) { downloader_ = downloader; }
-    // The last bank description handed over by UM_LOADBANK.
-    const std::string& OpenedFile() const { return opened_; }
-
-protected:
-    bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
-private:
-    CMemoryManager* downloader_ = nullptr;
-    std::string opened_;
-};
 
 class CMainPanel : public fw::CPropertySheet {
 public:

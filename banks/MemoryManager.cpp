@@ -69,25 +69,14 @@ BOOL CMemoryManager::OnInitDialog() {
     // A start-up row's tip is its whole path (OnStartupTip).
     startup.SetExtendedStyle(LVS_EX_INFOTIP);
 
-    images_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0));
-    for (int icon : {IDI_TAB_DOWNLOADER, IDI_SLOT_FREE, IDI_SLOT_STARTUP}) {
-        HICON loaded = static_cast<HICON>(
-            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_SHARED));
-        if (loaded)
-            ImageList_AddIcon(images_.Get(), loaded);
-    }
+    images_.Attach(LoadIconList({IDI_TAB_DOWNLOADER, IDI_SLOT_FREE, IDI_SLOT_STARTUP}));
     banks.SetImageList(images_.Get());
     startup.SetImageList(images_.Get());
 
-    const struct {
-        int control;
-        UINT text;
-    } labels[] = {{IDC_STATIC_USED_LABEL, IDS_MEMORY_USED},     {IDC_STATIC_TOTAL_LABEL, IDS_MEMORY_TOTAL},
+    SetControlTexts(hwnd_, {{IDC_STATIC_USED_LABEL, IDS_MEMORY_USED},     {IDC_STATIC_TOTAL_LABEL, IDS_MEMORY_TOTAL},
                   {IDC_STATIC_FREE_LABEL, IDS_MEMORY_FREE},     {IDC_STATIC_USED_UNIT, IDS_MEMORY_USED_UNIT},
                   {IDC_STATIC_TOTAL_UNIT, IDS_MEMORY_TOTAL_UNIT}, {IDC_STATIC_FREE_UNIT, IDS_MEMORY_FREE_UNIT},
-                  {IDC_STATIC_BANKS_LABEL, IDS_BANKS_IN_MEMORY}, {IDC_STATIC_STARTUP_LABEL, IDS_STARTUP_BANKS}};
-    for (const auto& label : labels)
-        SetDlgItemText(label.control, Text(label.text).c_str());
+                  {IDC_STATIC_BANKS_LABEL, IDS_BANKS_IN_MEMORY}, {IDC_STATIC_STARTUP_LABEL, IDS_STARTUP_BANKS}});
 
     background_.Attach(CreateSolidBrush(RGB(192, 192, 192)));
     if (!menuBar_.LoadMenu(GetModuleHandleA(nullptr), IDR_DOWNLOADER_MENU, GetCurrentLangId()))
@@ -214,8 +203,19 @@ int CMemoryManager::LoadDls(const std::string& path, const std::string& proposed
     // The copy loses a read-only mark, so the folder can go with it.
     const bool copied = made && CopyFileA(path.c_str(), source.c_str(), TRUE) &&
                         SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CToolkitProgressDialog dialog(source, bank);
-    if (!copied || dialog.DoModal(hwnd_) != IDOK) {
+    // The bank must fit the card's free memory; when it does not, the user may let its
+    // waves be made smaller (half rate, then 8 bits) until it does.
+    SCardCaps caps;
+    const DWORD freeMemory = dsp_.BankGetCaps(&caps) == 0 ? caps.freeMemory : 0;
+    CToolkitProgressDialog dialog(source, bank, freeMemory, false);
+    bool extracted = copied && dialog.DoModal(hwnd_) == IDOK;
+    if (copied && !extracted && dialog.NeededMemory() != 0 &&
+        ShowMessage(Format(Text(IDS_DLS_TOO_BIG).c_str(), dialog.NeededMemory() / 1048576.0, freeMemory / 1048576.0),
+                    MB_YESNO) == IDYES) {
+        CToolkitProgressDialog fit(source, bank, freeMemory, true);
+        extracted = fit.DoModal(hwnd_) == IDOK;
+    }
+    if (!extracted) {
         ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
         return -1;
     }
@@ -348,11 +348,7 @@ void CMemoryManager::OnLoadBankMessage(const char* path, int priority) {
 }
 
 void CMemoryManager::OnDropFiles(HDROP drop) {
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH] = {};
-        if (!DragQueryFileA(drop, i, path, sizeof(path)))
-            continue;
+    for (const std::string& path : DroppedPaths(drop)) {
         // A dropped collection takes the DLS road, as it does from Load.
         if (RoadOf(path) == ELoadRoad::Dls)
             LoadDls(Lower(path), Lower(path));
@@ -361,7 +357,6 @@ void CMemoryManager::OnDropFiles(HDROP drop) {
         else
             ShowMessage(TextWith(IDS_ERROR_NOT_BANK, path));
     }
-    DragFinish(drop);
 }
 
 bool CMemoryManager::OnCommand(UINT id, UINT, HWND) {

@@ -86,14 +86,8 @@ SCardReader CMemoryView::Reader() {
 }
 
 BOOL CMemoryView::OnInitDialog() {
-    images_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0));
-    for (int icon : {IDI_VIEW_INSTRUMENT, IDI_VIEW_DRUMSET, IDI_VIEW_BACKUP_INSTRUMENT, IDI_VIEW_BACKUP_DRUMSET,
-                     IDI_TAB_DOWNLOADER, IDI_SLOT_FREE}) {
-        HICON loaded = static_cast<HICON>(
-            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_SHARED));
-        if (loaded)
-            ImageList_AddIcon(images_.Get(), loaded);
-    }
+    images_.Attach(LoadIconList({IDI_VIEW_INSTRUMENT, IDI_VIEW_DRUMSET, IDI_VIEW_BACKUP_INSTRUMENT, IDI_VIEW_BACKUP_DRUMSET,
+                                 IDI_TAB_DOWNLOADER, IDI_SLOT_FREE}));
     List(IDC_LIST_VIEW_PATCHES).SetImageList(images_.Get());
     for (int id : {IDC_LIST_VIEW_BANKS, IDC_LIST_VIEW_MIDI_BANKS, IDC_LIST_VIEW_PATCHES})
         List(id).SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -107,16 +101,11 @@ BOOL CMemoryView::OnInitDialog() {
     MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&bankListRect_), 2);
     ReadEverything(false);
 
-    const struct {
-        int control;
-        UINT text;
-    } radios[] = {{IDC_RADIO_INSTRUMENTS, IDS_VIEW_INSTRUMENTS},
+    SetControlTexts(hwnd_, {{IDC_RADIO_INSTRUMENTS, IDS_VIEW_INSTRUMENTS},
                   {IDC_RADIO_DRUMSETS, IDS_VIEW_DRUMSETS},
                   {IDC_RADIO_BACKUP_INSTRUMENTS, IDS_VIEW_BACKUP_INSTRUMENTS},
                   {IDC_RADIO_BACKUP_DRUMSETS, IDS_VIEW_BACKUP_DRUMSETS},
-                  {IDC_RADIO_BLOCKS, IDS_VIEW_BLOCKS}};
-    for (const auto& radio : radios)
-        SetDlgItemText(radio.control, Text(radio.text).c_str());
+                  {IDC_RADIO_BLOCKS, IDS_VIEW_BLOCKS}});
     const bool expert = ReadYes(RegistryReader(), setting::kExpert);
     for (int id : {IDC_RADIO_BACKUP_INSTRUMENTS, IDC_RADIO_BACKUP_DRUMSETS, IDC_RADIO_BLOCKS})
         GetDlgItem(id).ShowWindow(expert ? SW_SHOW : SW_HIDE);

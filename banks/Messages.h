@@ -21,6 +21,8 @@
 #define UM_SELECTPATCH (WM_USER + 15)
 // A guarded DSP call: wParam 1 about to run, 2 ended; lParam 0.
 #define UM_DSPCALL (WM_USER + 16)
+// A list conversion ended: wParam 1 done, 0 failed; lParam 0 (sent to the Bank Compiler page).
+#define UM_CONVERTDONE (WM_USER + 50)
 // A MIDI event to play: wParam, lParam as the memory view gives them.
 #define UM_PLAYEVENT (WM_USER + 50)
 

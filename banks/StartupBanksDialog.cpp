@@ -47,13 +47,7 @@ BOOL CStartupBanksDialog::OnInitDialog() {
     list.InsertColumn(0, Text(IDS_STARTUP_COLUMN_PATH).c_str(), width * 6 / 8 - 2);
     list.InsertColumn(1, Text(IDS_STARTUP_COLUMN_PRIORITY).c_str(), width * 2 / 8 - 2);
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    images_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0));
-    for (int icon : {IDI_SLOT_STARTUP, IDI_STARTUP_NONE}) {
-        HICON loaded = static_cast<HICON>(
-            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_SHARED));
-        if (loaded)
-            ImageList_AddIcon(images_.Get(), loaded);
-    }
+    images_.Attach(LoadIconList({IDI_SLOT_STARTUP, IDI_STARTUP_NONE}));
     list.SetImageList(images_.Get());
 
     menuBar_.TakeMenu(LoadProgramMenu(IDR_STARTUP_MENU));

@@ -1,5 +1,7 @@
 #include "Texts.h"
 
+#include <commctrl.h>
+
 #include <fw/MenuStrip.h>
 
 #include "Lumora.h"
@@ -42,6 +44,34 @@ SettingReader RegistryReader() {
 HMENU LoadProgramMenu(UINT id) {
     HMENU menu = fw::LoadMenuInLanguage(GetModuleHandleA(nullptr), id, GetCurrentLangId());
     return menu ? menu : fw::LoadMenuInLanguage(GetModuleHandleA(nullptr), id, LANG_ID_ENGLISH_US);
+}
+
+void SetControlTexts(HWND window, std::initializer_list<SControlText> texts) {
+    for (const SControlText& text : texts)
+        SetDlgItemTextA(window, text.control, Text(text.text).c_str());
+}
+
+HIMAGELIST LoadIconList(std::initializer_list<UINT> icons) {
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, static_cast<int>(icons.size()), 4);
+    for (UINT icon : icons) {
+        HICON loaded = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_SHARED));
+        if (images && loaded)
+            ImageList_AddIcon(images, loaded);
+    }
+    return images;
+}
+
+std::vector<std::string> DroppedPaths(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        if (DragQueryFileA(drop, i, path, sizeof(path)))
+            paths.push_back(path);
+    }
+    DragFinish(drop);
+    return paths;
 }
 
 std::string DefaultBankFile() {

@@ -4,7 +4,12 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/Settings.h"
 
@@ -29,6 +34,19 @@ SettingReader RegistryReader();
 // Menu resource `id` of the program in the current language, else in US English; null
 // when there is neither. The caller owns the menu.
 HMENU LoadProgramMenu(UINT id);
+
+// Gives each control of `window` its text from the string table.
+struct SControlText {
+    int control;
+    UINT text;
+};
+void SetControlTexts(HWND window, std::initializer_list<SControlText> texts);
+
+// A 16 x 16 masked image list of the program's icons, in this order.
+HIMAGELIST LoadIconList(std::initializer_list<UINT> icons);
+
+// The paths of a shell drop, in order; the drop is finished.
+std::vector<std::string> DroppedPaths(HDROP drop);
 
 // The card's default bank file: "Sound" under the media resources key.
 std::string DefaultBankFile();

@@ -31,12 +31,14 @@ public:
 
 bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
     ProcessMemory host;
-    Frame request, reply;
+    Frame request;
     uint32_t status = EncodeDriverRequest(code, input.data(), input.size(), host, request);
     if (status == 0) {
         const std::lock_guard<std::mutex> hold(g_pipeLock);
-        const bool sent = g_pipe.Transact(request, reply);
-        status = sent ? DecodeDriverReply(code, input.data(), reply.data(), reply.size(), host) : GetLastError();
+        const uint8_t* reply = nullptr;
+        size_t size = 0;
+        const bool sent = g_pipe.Transact(request, reply, size);
+        status = sent ? DecodeDriverReply(code, input.data(), reply, size, host) : GetLastError();
     }
     SetLastError(status);
     return status == 0;

@@ -64,6 +64,8 @@ uint32_t CCardClient::Journal(uint32_t fromSequence, std::vector<JournalEntry>& 
 
 uint32_t CCardClient::ClearJournal() { return Call(kInspectClearJournal, {}); }
 
+uint32_t CCardClient::KeepJournalData(bool keep) { return Call(kInspectJournalData, U32Fields({keep ? 1u : 0u})); }
+
 uint32_t CCardClient::FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip) {
     return Call(kInspectFailNext, U32Fields({code, count, error, skip}));
 }

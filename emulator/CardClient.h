@@ -22,6 +22,7 @@ public:
     uint32_t Poke(uint32_t address, const std::vector<uint16_t>& words);
     uint32_t Journal(uint32_t fromSequence, std::vector<JournalEntry>& entries, uint32_t& nextSequence);
     uint32_t ClearJournal();
+    uint32_t KeepJournalData(bool keep);
     uint32_t FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip = 0);
     uint32_t Reset();
     uint32_t State(CardSnapshot& snapshot);

@@ -178,6 +178,9 @@ bool CCardServer::Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, 
                           : ReadFile(pipe, data, chunk, nullptr, &overlapped);
     if (!ok && GetLastError() != ERROR_IO_PENDING)
         return false;
+    // Done at once (the usual case: the request is there, the reply fits): no wait.
+    if (ok)
+        return GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved != 0;
     const HANDLE waits[] = {done, stopping_.Get()};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
         CancelIo(pipe);
@@ -208,10 +211,16 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
         DWORD got = 0;
         if (!Transfer(pipe, done.Get(), false, chunk.data(), chunk.size(), got))
             return;
-        pending.insert(pending.end(), chunk.begin(), chunk.begin() + got);
+        // Whole frames are served from what was read; only a partial one waits in
+        // `pending` for the rest.
+        const bool fresh = pending.empty();
+        if (!fresh)
+            pending.insert(pending.end(), chunk.begin(), chunk.begin() + got);
+        const uint8_t* data = fresh ? chunk.data() : pending.data();
+        const size_t size = fresh ? got : pending.size();
         size_t used = 0;
-        while (pending.size() - used >= 4) {
-            const uint32_t length = common::LoadU32(pending.data() + used);
+        while (size - used >= 4) {
+            const uint32_t length = common::LoadU32(data + used);
             if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
                 // No way to find the next frame: refuse this one and end the connection.
                 Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
@@ -219,9 +228,9 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
                 FlushFileBuffers(pipe);
                 return;
             }
-            if (pending.size() - used < length)
+            if (size - used < length)
                 break;
-            Frame reply = card_.Serve(pending.data() + used, length, connection);
+            Frame reply = card_.Serve(data + used, length, connection);
             used += length;
             if (!WriteAll(pipe, done.Get(), reply))
                 return;
@@ -231,7 +240,10 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
                 SetEvent(stopRequested_.Get());
             }
         }
-        pending.erase(pending.begin(), pending.begin() + used);
+        if (fresh)
+            pending.assign(data + used, data + size);
+        else
+            pending.erase(pending.begin(), pending.begin() + used);
     }
 }
 

@@ -42,6 +42,7 @@ int Run(int argc, char** argv) {
         return 2;
     }
     card::VirtualCard virtualCard(options.pages);
+    virtualCard.KeepJournalData(false);  // until an inspection client asks (cardctl journal-data 1)
     card::CCardServer server(virtualCard);
     if (!server.Start(options.pipeName)) {
         std::fprintf(stderr, "VirtualCard: cannot serve %s (error %lu)\n", options.pipeName.c_str(), GetLastError());

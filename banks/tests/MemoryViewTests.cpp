@@ -46,23 +46,8 @@ protected:
     }
     CMemoryView& View() { return panel_->Explorer().View(); }
     fw::CListView List(int id) { return fw::CListView(View().GetDlgItem(id)); }
-    std::vector<std::string> Rows(int id, int column = 0) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < List(id).GetItemCount(); ++i)
-            rows.push_back(List(id).GetItemText(i, column));
-        return rows;
-    }
-    // A click on a row, as the list reports it.
-    void Click(int id, int row) {
-        const fw::CListView list = List(id);
-        list.SelectItem(row);
-        NMITEMACTIVATE click = {};
-        click.hdr.hwndFrom = list.GetSafeHwnd();
-        click.hdr.idFrom = static_cast<UINT_PTR>(id);
-        click.hdr.code = NM_CLICK;
-        click.iItem = row;
-        View().SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
-    }
+    std::vector<std::string> Rows(int id, int column = 0) { return ListRows(List(id), column); }
+    void Click(int id, int row) { ClickRow(View(), id, row); }
     void Kind(UINT radio) { View().SendMessage(WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), 0); }
     void Command(UINT id) { View().SendMessage(WM_COMMAND, id, 0); }
 

@@ -1,11 +1,15 @@
 #include "PanelFixture.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Lumora.h"
+#include "cardmodel/BankSlots.h"
+#include "cardmodel/MidiMap.h"
 #include "Texts.h"
 #include "tessaly_res.h"
 
@@ -107,6 +111,69 @@ PriorityAnswer AnswerPriority(int choose, const std::function<void()>& open) {
 PriorityAnswer ChangePriority(tessaly::CMemoryManager& page, int row, int choose) {
     fw::CListView(page.GetDlgItem(IDC_LIST_BANKS)).SelectItem(row);
     return AnswerPriority(choose, [&] { page.SendMessage(WM_COMMAND, ID_BANK_PRIORITY, 0); });
+}
+
+CTestFolder::CTestFolder(const std::string& name) {
+    path_ = TempFolder() + name + "-" + Suffix() + "\\";
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::create_directories(path_);
+}
+
+CTestFolder::~CTestFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ListRows(const fw::CListView& list, int column) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        rows.push_back(list.GetItemText(i, column));
+    return rows;
+}
+
+void ClickRow(const fw::CWindow& owner, int id, int row) {
+    const fw::CListView list(owner.GetDlgItem(id));
+    list.SelectItem(row);
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = list.GetSafeHwnd();
+    click.hdr.idFrom = static_cast<UINT_PTR>(id);
+    click.hdr.code = NM_CLICK;
+    click.iItem = row;
+    owner.SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
+}
+
+HGLOBAL DropOf(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths)
+        list += path + '\0';
+    list += '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    return memory;
+}
+
+std::set<std::pair<int, int>> CardPrograms(unsigned slot) {
+    std::vector<uint16_t> words(cardmodel::kMapWords);
+    const uint32_t mapAddress = Card().MapAddress();
+    std::set<std::pair<int, int>> programs;
+    if (!Card().ReadWords(mapAddress, cardmodel::kMapWords, words.data()))
+        return programs;
+    cardmodel::MidiMapPlace place;
+    if (!cardmodel::LocateMidiMap(cardmodel::MemoryMap::FromWords(words.data()), mapAddress, place))
+        return programs;
+    std::vector<uint16_t> table(place.words);
+    cardmodel::MidiMapLists lists;
+    if (!Card().ReadWords(place.address, place.words, table.data()) ||
+        !cardmodel::ParseMidiMap(table.data(), table.size(), place.address, lists))
+        return programs;
+    for (const cardmodel::MidiRecord& r : lists.instruments)
+        if (cardmodel::SlotOf(r) == slot)
+            programs.insert({r.key, r.variation});
+    return programs;
 }
 
 void CPanelTest::SetUp() {

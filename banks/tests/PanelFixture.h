@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,30 @@ struct PriorityAnswer {
 PriorityAnswer AnswerPriority(int choose, const std::function<void()>& open);
 // Dialog 187 through the Bank Downloader page for slot row `row`.
 PriorityAnswer ChangePriority(tessaly::CMemoryManager& page, int row, int choose);
+
+// A folder of the test's own in the temporary folder, removed with the object.
+class CTestFolder {
+public:
+    explicit CTestFolder(const std::string& name);
+    ~CTestFolder();
+    // A path in the folder (Windows separators).
+    std::string File(const std::string& name) const { return path_ + name; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The texts of one column of a list, row by row.
+std::vector<std::string> ListRows(const fw::CListView& list, int column = 0);
+// A click on row `row` of list `id` of `owner`, as the list reports it to its owner.
+void ClickRow(const fw::CWindow& owner, int id, int row);
+
+// A shell drop of `paths` (the receiver frees it with DragFinish).
+HGLOBAL DropOf(const std::vector<std::string>& paths);
+
+// The (program, MIDI bank) pairs the card's MIDI mapping table gives slot `slot`.
+std::set<std::pair<int, int>> CardPrograms(unsigned slot);
 
 class CPanelTest : public ::testing::Test {
 protected:

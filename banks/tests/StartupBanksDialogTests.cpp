@@ -40,12 +40,7 @@ protected:
     }
     void Command(UINT id) { dialog_->SendMessage(WM_COMMAND, id, 0); }
     fw::CListView List() { return fw::CListView(dialog_->GetDlgItem(IDC_LIST_STARTUP_BANKS)); }
-    std::vector<std::string> Rows(int column) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < List().GetItemCount(); ++i)
-            rows.push_back(List().GetItemText(i, column));
-        return rows;
-    }
+    std::vector<std::string> Rows(int column) { return ListRows(List(), column); }
     bool Checked(UINT id) {
         return (GetMenuState(dialog_->MenuBar().GetMenu(), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
     }

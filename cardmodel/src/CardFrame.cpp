@@ -1,5 +1,7 @@
 #include "cardmodel/CardFrame.h"
 
+#include <cstring>
+
 using namespace common;
 
 namespace cardmodel {
@@ -102,8 +104,8 @@ uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* r
     if (!body.AtEnd())
         return kErrorInvalidData;
     for (uint8_t i = 0; i < outCount; ++i)
-        for (uint32_t b = 0; b < outs[i].bytes; ++b)
-            outs[i].to[b] = outs[i].from[b];
+        if (outs[i].bytes)
+            std::memcpy(outs[i].to, outs[i].from, outs[i].bytes);
     return 0;
 }
 
@@ -144,14 +146,18 @@ uint32_t DecodeDriverRequest(uint32_t code, ByteReader body, DriverRequest& requ
     return body.AtEnd() ? 0 : kErrorInvalidParameter;
 }
 
-std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request) {
-    std::vector<uint8_t> body;
+void AppendDriverReplyBody(const DriverRequest& request, std::vector<uint8_t>& out) {
     for (uint8_t i = 0; i < request.layout->pointerCount; ++i) {
         if (request.layout->pointers[i].flow != Flow::Out)
             continue;
-        PutU32(body, static_cast<uint32_t>(request.data[i].size()));
-        PutBytes(body, request.data[i].data(), request.data[i].size());
+        PutU32(out, static_cast<uint32_t>(request.data[i].size()));
+        PutBytes(out, request.data[i].data(), request.data[i].size());
     }
+}
+
+std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request) {
+    std::vector<uint8_t> body;
+    AppendDriverReplyBody(request, body);
     return body;
 }
 

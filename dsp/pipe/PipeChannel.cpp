@@ -57,14 +57,15 @@ bool CPipeChannel::Open(const char* name) {
 }
 
 uint32_t CPipeChannel::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {
-    Frame answer;
-    if (!Transact(MakeFrame(code, body), answer)) {
+    const uint8_t* answer = nullptr;
+    size_t size = 0;
+    if (!Transact(MakeFrame(code, body), answer, size)) {
         const DWORD error = GetLastError();
         return error ? error : kErrorGenFailure;
     }
     uint32_t status = 0;
     ByteReader rest(nullptr, 0);
-    if (!SplitFrame(answer.data(), answer.size(), status, rest))
+    if (!SplitFrame(answer, size, status, rest))
         return kErrorInvalidData;
     if (reply) {
         const uint8_t* p = nullptr;
@@ -100,16 +101,18 @@ bool CPipeChannel::Waiting(size_t& bytes) const {
     return true;
 }
 
-bool CPipeChannel::Transact(const Frame& request, Frame& reply) {
+bool CPipeChannel::Transact(const Frame& request, const uint8_t*& reply, size_t& size) {
     if (!Send(request))
         return false;
+    // One buffer for every reply, made once: a reply is not zero-filled first.
+    if (buffer_.size() < kMaxFrameBytes)
+        buffer_.resize(kMaxFrameBytes);
     // Take whatever has arrived in one read; most replies come whole.
-    reply.resize(kMaxFrameBytes);
     size_t have = 0;
     uint32_t length = 0;
     while (have < 4 || have < length) {
         DWORD done = 0;
-        if (!ReadFile(pipe_.Get(), reply.data() + have, static_cast<DWORD>(reply.size() - have), &done, nullptr))
+        if (!ReadFile(pipe_.Get(), buffer_.data() + have, static_cast<DWORD>(kMaxFrameBytes - have), &done, nullptr))
             return false;
         if (done == 0) {
             SetLastError(ERROR_BROKEN_PIPE);
@@ -117,14 +120,24 @@ bool CPipeChannel::Transact(const Frame& request, Frame& reply) {
         }
         have += done;
         if (have >= 4 && length == 0) {
-            length = common::LoadU32(reply.data());
+            length = common::LoadU32(buffer_.data());
             if (length < kFrameHeaderBytes || length > kMaxFrameBytes || have > length) {
                 SetLastError(ERROR_INVALID_DATA);
                 return false;
             }
         }
     }
-    reply.resize(length);
+    reply = buffer_.data();
+    size = length;
+    return true;
+}
+
+bool CPipeChannel::Transact(const Frame& request, Frame& reply) {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!Transact(request, data, size))
+        return false;
+    reply.assign(data, data + size);
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     // when the pipe breaks or the reply's length field is out of bounds. Only for a
     // channel with no replies outstanding.
     bool Transact(const cardmodel::Frame& request, cardmodel::Frame& reply);
+    // The same without a copy: `reply` points into the channel's buffer, valid until the
+    // next call on the channel.
+    bool Transact(const cardmodel::Frame& request, const uint8_t*& reply, size_t& size);
 
     // One card request: its code and body out, the card's status back (or the system
     // error of a broken pipe, kErrorInvalidData for a malformed reply), with the reply's
@@ -44,6 +47,7 @@ public:
 
 private:
     fw::CFileHandle pipe_;
+    cardmodel::Frame buffer_;  // the replies of Transact
 };
 
 } // namespace pendrel

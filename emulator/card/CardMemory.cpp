@@ -4,6 +4,7 @@
 
 #include "cardmodel/MemoryMap.h"
 #include "cardmodel/MidiMap.h"
+#include "common/ByteOrder.h"
 
 namespace card {
 
@@ -29,6 +30,20 @@ bool CardMemory::Write(uint32_t address, uint32_t count, const uint16_t* in) {
     if (!Contains(address, count))
         return false;
     std::copy_n(in, count, words_.begin() + address);
+    return true;
+}
+
+bool CardMemory::ReadWire(uint32_t address, uint32_t count, uint8_t* out) const {
+    if (!Contains(address, count))
+        return false;
+    common::StoreWords(out, words_.data() + address, count);
+    return true;
+}
+
+bool CardMemory::WriteWire(uint32_t address, uint32_t count, const uint8_t* in) {
+    if (!Contains(address, count))
+        return false;
+    common::LoadWords(in, count, words_.data() + address);
     return true;
 }
 

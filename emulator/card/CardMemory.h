@@ -8,7 +8,7 @@
 namespace card {
 
 constexpr uint32_t kDefaultPages = 64;
-constexpr uint32_t kMaxPages = 256;
+constexpr uint32_t kMaxPages = 512;  // 64 MB, all the sample pages a bank may have
 
 // The initial layout.
 constexpr uint32_t kReservedAddress = 0;
@@ -30,6 +30,9 @@ public:
     // Whole ranges only: false, and nothing touched, when any word lies beyond memory.
     bool Read(uint32_t address, uint32_t count, uint16_t* out) const;
     bool Write(uint32_t address, uint32_t count, const uint16_t* in);
+    // The same from and to words in wire order (low byte first), as requests carry them.
+    bool ReadWire(uint32_t address, uint32_t count, uint8_t* out) const;
+    bool WriteWire(uint32_t address, uint32_t count, const uint8_t* in);
     bool Contains(uint32_t address, uint32_t count) const;
     // Every word, for readers that check their own ranges against Size().
     const uint16_t* Words() const { return words_.data(); }

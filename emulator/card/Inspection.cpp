@@ -25,7 +25,7 @@ void PutBlob(std::vector<uint8_t>& out, const std::vector<uint8_t>& blob) {
 }
 
 size_t EntryBytes(const JournalEntry& e) {
-    return 20 + e.input.size() + e.data.size();
+    return 24 + e.input.size() + e.data.size();
 }
 
 } // namespace
@@ -96,6 +96,7 @@ size_t EncodeJournal(const std::vector<JournalEntry>& entries, uint32_t nextSequ
         PutU32(out, e.status);
         PutBlob(out, e.input);
         PutBlob(out, e.data);
+        PutU32(out, e.dataBytes);
         used += EntryBytes(e);
         ++n;
     }
@@ -110,7 +111,7 @@ bool DecodeJournal(ByteReader& in, uint32_t& nextSequence, std::vector<JournalEn
     for (uint32_t i = 0; i < count; ++i) {
         JournalEntry e{};
         if (!in.U32(e.sequence) || !in.U32(e.code) || !in.U32(e.status) || !ReadBlob(in, e.input) ||
-            !ReadBlob(in, e.data))
+            !ReadBlob(in, e.data) || !in.U32(e.dataBytes) || (!e.data.empty() && e.data.size() != e.dataBytes))
             return false;
         entries.push_back(std::move(e));
     }

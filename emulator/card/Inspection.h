@@ -3,8 +3,10 @@
 //   Peek       u32 address, u32 count (at most 0x8000)   -> the words
 //   Poke       u32 address, u32 count, the words         -> nothing
 //   Journal    u32 first sequence                        -> u32 next sequence, u32 n, n entries
-//              (u32 sequence, u32 code, u32 status, u32 size, input, u32 size, data)
+//              (u32 sequence, u32 code, u32 status, u32 size, input, u32 size, data,
+//              u32 bytes of data that came, kept or not)
 //   ClearJournal, Reset, Stop                            -> nothing
+//   JournalData u32 1 keep the data of requests, 0 their sizes only -> nothing
 //   FailNext   u32 code, u32 count, u32 error, u32 skip  -> nothing
 //   State      nothing                                   -> a CardSnapshot
 // Functions 0xE40 to 0xE4F belong to the program register (emulator/register).
@@ -29,6 +31,7 @@ constexpr uint32_t kInspectFailNext = cardmodel::RequestCode(0xE04);
 constexpr uint32_t kInspectReset = cardmodel::RequestCode(0xE05);
 constexpr uint32_t kInspectState = cardmodel::RequestCode(0xE06);
 constexpr uint32_t kInspectStop = cardmodel::RequestCode(0xE07);
+constexpr uint32_t kInspectJournalData = cardmodel::RequestCode(0xE08);
 
 struct CardSnapshot {
     uint32_t pages = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CardDeviceRequests.h"
+#include "CardOutputRequests.h"
 #include "card/BankPlacement.h"
 #include "card/Inspection.h"
 #include "cardmodel/MemoryMap.h"
@@ -29,21 +30,16 @@ bool BlockAddress(const DriverRequest& r, uint32_t& address, uint32_t& count) {
 
 uint32_t ReadBlock(CardState& card, DriverRequest& r) {
     uint32_t address = 0, count = 0;
-    std::vector<uint16_t> words(kMaxBlockWords);
-    if (!BlockAddress(r, address, count) || !card.memory.Read(address, count, words.data()))
+    if (!BlockAddress(r, address, count) || !card.memory.ReadWire(address, count, r.data[0].data()))
         return kErrorInvalidParameter;
-    for (uint32_t i = 0; i < count; ++i)
-        StoreU16(r.data[0].data() + 2 * i, words[i]);
     return 0;
 }
 
 uint32_t WriteBlock(CardState& card, DriverRequest& r) {
     uint32_t address = 0, count = 0;
-    if (!BlockAddress(r, address, count))
+    if (!BlockAddress(r, address, count) || !card.memory.WriteWire(address, count, r.data[0].data()))
         return kErrorInvalidParameter;
-    std::vector<uint16_t> words(count);
-    LoadWords(r.data[0].data(), count, words.data());
-    return card.memory.Write(address, count, words.data()) ? 0 : kErrorInvalidParameter;
+    return 0;
 }
 
 // A one-byte command on a control number below 128 also sets that byte of the control
@@ -96,9 +92,11 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
     InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
-    InstallCardDevices(devices_, [this](uint32_t code, bool journaled, DeviceHandler handler) {
+    const auto install = [this](uint32_t code, bool journaled, DeviceHandler handler) {
         connectionHandlers_[code] = {std::move(handler), journaled};
-    });
+    };
+    InstallCardDevices(devices_, install);
+    InstallCardOutputs(mixer_, install);
     synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
         frameHandlers_[code] = std::move(handler);
     });
@@ -218,6 +216,13 @@ void VirtualCard::InstallInspection() {
         };
     };
     frameHandlers_[kInspectClearJournal] = simple([this] { journal_.clear(); });
+    frameHandlers_[kInspectJournalData] = [this](ByteReader& in, std::vector<uint8_t>&) {
+        uint32_t keep = 0;
+        if (!in.U32(keep) || !in.AtEnd() || keep > 1)
+            return kErrorInvalidParameter;
+        keepJournalData_ = keep == 1;
+        return 0u;
+    };
     frameHandlers_[kInspectReset] = simple([this] { ResetLocked(); });
     frameHandlers_[kInspectStop] = simple([this] { stopRequested_ = true; });
     frameHandlers_[kInspectFailNext] = [this](ByteReader& in, std::vector<uint8_t>&) {
@@ -246,7 +251,8 @@ Frame VirtualCard::Serve(const uint8_t* frame, size_t size, uint32_t connection)
     ByteReader body(nullptr, 0);
     if (!SplitFrame(frame, size, code, body))
         return MakeFrame(kErrorInvalidData, nullptr, 0);
-    std::vector<uint8_t> reply;
+    // The reply is built in place: the handlers append its body after the header.
+    Frame reply(kFrameHeaderBytes);
     uint32_t status = kErrorInvalidFunction;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -260,8 +266,10 @@ Frame VirtualCard::Serve(const uint8_t* frame, size_t size, uint32_t connection)
             status = ServeDriver(code, body, reply);
     }
     if (status != 0)
-        reply.clear();
-    return MakeFrame(status, reply);
+        reply.resize(kFrameHeaderBytes);
+    StoreU32(reply.data(), static_cast<uint32_t>(reply.size()));
+    StoreU32(reply.data() + 4, status);
+    return reply;
 }
 
 bool VirtualCard::TakeFault(uint32_t code, uint32_t& error) {
@@ -278,8 +286,16 @@ bool VirtualCard::TakeFault(uint32_t code, uint32_t& error) {
     return true;
 }
 
-void VirtualCard::Remember(uint32_t code, uint32_t status, std::vector<uint8_t> input, std::vector<uint8_t> data) {
-    journal_.push_back({sequence_++, code, status, std::move(input), std::move(data)});
+void VirtualCard::Remember(uint32_t code, uint32_t status, const std::vector<uint8_t>& input, const DriverData& data) {
+    JournalEntry entry{sequence_++, code, status, input, {}, 0};
+    for (const std::vector<uint8_t>* part : data.parts) {
+        if (!part)
+            continue;
+        entry.dataBytes += static_cast<uint32_t>(part->size());
+        if (keepJournalData_)
+            entry.data.insert(entry.data.end(), part->begin(), part->end());
+    }
+    journal_.push_back(std::move(entry));
     if (journal_.size() > kJournalLimit)
         journal_.pop_front();
 }
@@ -309,14 +325,14 @@ uint32_t VirtualCard::ServeDriver(uint32_t code, ByteReader& body, std::vector<u
     if (!TakeFault(code, status))
         status = driverHandlers_[code](state_, request);
 
-    std::vector<uint8_t> data;
-    for (uint8_t i = 0; i < request.layout->pointerCount; ++i)
+    DriverData data;
+    for (uint8_t i = 0, n = 0; i < request.layout->pointerCount; ++i)
         if (request.layout->pointers[i].flow == Flow::In)
-            data.insert(data.end(), request.data[i].begin(), request.data[i].end());
-    Remember(code, status, request.input, std::move(data));
+            data.parts[n++] = &request.data[i];
+    Remember(code, status, request.input, data);
 
     if (status == 0)
-        reply = EncodeDriverReplyBody(request);
+        AppendDriverReplyBody(request, reply);
     return status;
 }
 
@@ -337,6 +353,7 @@ void VirtualCard::EndConnection(uint32_t connection) {
 
 void VirtualCard::ResetLocked() {
     devices_.ClearMidiJournal();
+    mixer_.Reset();
     synth_.Reset();
     state_.sampleSources.clear();
     state_.memory.Reset();
@@ -372,6 +389,11 @@ std::vector<JournalEntry> VirtualCard::Journal(uint32_t fromSequence) const {
 uint32_t VirtualCard::NextSequence() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return sequence_;
+}
+
+void VirtualCard::KeepJournalData(bool keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepJournalData_ = keep;
 }
 
 void VirtualCard::ClearJournal() {

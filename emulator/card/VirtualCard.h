@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CardDevices.h"
+#include "CardMixer.h"
 #include "card/BankPlacement.h"
 #include "card/CardMemory.h"
 #include "cardmodel/CardFrame.h"
@@ -63,6 +64,7 @@ struct JournalEntry {
     uint32_t status;             // the card's answer: 0 or a system error code
     std::vector<uint8_t> input;  // the input buffer as the library built it
     std::vector<uint8_t> data;   // the data that came with it (words written, command bytes, path)
+    uint32_t dataBytes = 0;      // its size, kept also when the data itself is not
 };
 
 class VirtualCard {
@@ -70,7 +72,8 @@ public:
     // A driver request's handler: fills the data flowing back, returns the status.
     using DriverHandler = std::function<uint32_t(CardState&, cardmodel::DriverRequest&)>;
     // A card request's handler (codes outside the driver's table): reads its own body,
-    // writes its own reply body, returns the status.
+    // appends its reply body to `out` (which may already hold the frame's header),
+    // returns the status.
     using FrameHandler = std::function<uint32_t(common::ByteReader&, std::vector<uint8_t>&)>;
     // The same, told which connection sent the request (ports belong to connections).
     using ConnectionHandler = std::function<uint32_t(uint32_t connection, common::ByteReader&, std::vector<uint8_t>&)>;
@@ -90,6 +93,8 @@ public:
 
     // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
     CardDevices& Devices() { return devices_; }
+    // The card's mixer (emulator/devices).
+    CardMixer& Mixer() { return mixer_; }
 
     // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
     // `frames` stereo frames of the card's output from card memory (a capture asked for
@@ -102,6 +107,10 @@ public:
     std::vector<JournalEntry> Journal(uint32_t fromSequence = 0) const;
     uint32_t NextSequence() const;
     void ClearJournal();
+    // Whether the journal keeps the data of requests (else their sizes only): on for a
+    // card in a test's process, off in VirtualCard.exe until an inspection client asks,
+    // so writing the whole card does not grow the card by a copy of it.
+    void KeepJournalData(bool keep);
     // The next `count` requests of `code`, after `skip` more are served, fail with `error`.
     void FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip = 0);
     bool ReadWords(uint32_t address, uint32_t count, uint16_t* out) const;
@@ -123,6 +132,10 @@ private:
     struct Fault {
         uint32_t skip, count, error;
     };
+    // The data a request brought, in its pointer fields' order.
+    struct DriverData {
+        const std::vector<uint8_t>* parts[2] = {nullptr, nullptr};
+    };
     struct CardRequest {
         ConnectionHandler handler;
         bool journaled = false;  // kept in the request journal with its body as input
@@ -133,7 +146,7 @@ private:
     uint32_t ServeCardRequest(uint32_t code, const CardRequest& request, uint32_t connection,
                               common::ByteReader& body, std::vector<uint8_t>& reply);
     bool TakeFault(uint32_t code, uint32_t& error);
-    void Remember(uint32_t code, uint32_t status, std::vector<uint8_t> input, std::vector<uint8_t> data);
+    void Remember(uint32_t code, uint32_t status, const std::vector<uint8_t>& input, const DriverData& data);
     uint32_t ServeDriver(uint32_t code, common::ByteReader& body, std::vector<uint8_t>& reply);
     void ResetLocked();
     void FailNextLocked(uint32_t code, uint32_t count, uint32_t error, uint32_t skip);
@@ -148,7 +161,9 @@ private:
     uint32_t sequence_ = 0;
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
+    bool keepJournalData_ = true;
     CardDevices devices_;
+    CardMixer mixer_;
     synth::Synth synth_;
     synth::Capture capture_;
 };

@@ -340,6 +340,28 @@ TEST_F(CardFrames, JournalRepliesStayWithinAFrame) {
     EXPECT_EQ(total, 4u);
 }
 
+TEST_F(CardFrames, TheJournalKeepsDataOnlyWhileAsked) {
+    ASSERT_EQ(Inspect(kInspectJournalData, U32Fields({0})), 0u);
+    ASSERT_EQ(Write(0x5000, std::vector<uint16_t>(300, 7)), 0u);
+    ASSERT_EQ(Inspect(kInspectJournalData, U32Fields({1})), 0u);
+    ASSERT_EQ(Write(0x5000, {1, 2}), 0u);
+    EXPECT_EQ(Inspect(kInspectJournalData, U32Fields({2})), kErrorInvalidParameter);
+    EXPECT_EQ(Inspect(kInspectJournalData, {}), kErrorInvalidParameter);
+
+    std::vector<uint8_t> body;
+    ASSERT_EQ(Inspect(kInspectJournal, U32Fields({0}), &body), 0u);
+    ByteReader in(body.data(), body.size());
+    uint32_t next = 0;
+    std::vector<JournalEntry> entries;
+    ASSERT_TRUE(DecodeJournal(in, next, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0].data.empty());  // the size only
+    EXPECT_EQ(entries[0].dataBytes, 600u);
+    EXPECT_EQ(LoadU32(entries[0].input.data() + 8), 300u);
+    EXPECT_EQ(entries[1].data, (std::vector<uint8_t>{1, 0, 2, 0}));
+    EXPECT_EQ(entries[1].dataBytes, 4u);
+}
+
 TEST_F(CardFrames, DispatchTableTakesNewRequests) {
     const uint32_t code = RequestCode(0xF00);
     card_.SetFrameHandler(code, [](ByteReader& in, std::vector<uint8_t>& out) {

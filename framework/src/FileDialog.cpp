@@ -32,6 +32,7 @@ INT_PTR CFileDialog::DoModal() {
         request.initialFolder = initialFolder_;
         request.fileName = fileName_;
         request.flags = flags_;
+        request.templateId = templateId_;
         return script->Answer(request, &path_) ? IDOK : IDCANCEL;
     }
 
@@ -49,6 +50,13 @@ INT_PTR CFileDialog::DoModal() {
     dialog.lpstrTitle = title_.empty() ? nullptr : title_.c_str();
     dialog.Flags = flags_;
     dialog.lpstrDefExt = defaultExt_.empty() ? nullptr : defaultExt_.c_str();
+    if (templateId_ && hook_) {
+        dialog.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
+        dialog.hInstance = templateModule_;
+        dialog.lpTemplateName = MAKEINTRESOURCEA(templateId_);
+        dialog.lpfnHook = hook_;
+        dialog.lCustData = hookData_;
+    }
     BOOL chosen = open_ ? ::GetOpenFileNameA(&dialog) : ::GetSaveFileNameA(&dialog);
     if (!chosen) {
         error_ = ::CommDlgExtendedError();

@@ -193,6 +193,8 @@ UINT TemplateOf(HWND window, HMODULE* module) {
     return static_cast<UINT>(reinterpret_cast<UINT_PTR>(GetPropA(window, kTemplateProperty)));
 }
 
+void SetTemplateOf(HWND window, HINSTANCE module, UINT templateId) { detail::TagTemplate(window, module, templateId); }
+
 namespace detail {
 
 void TagTemplate(HWND window, HINSTANCE module, UINT templateId) {

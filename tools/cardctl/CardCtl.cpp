@@ -1,9 +1,10 @@
 // cardctl.exe: looks into a running virtual card and injects faults.
 //   cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]
+//           | journal-data 0|1 (keep the requests' data in the journal)
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 //           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects
-//           | play FILE.mid | record FILE.wav SECONDS
+//           | play FILE.mid | record FILE.wav SECONDS | mixer [master|line|midi LEVEL [RIGHT]]
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
@@ -19,6 +20,7 @@
 #include "CardDeviceClient.h"
 #include "CardReport.h"
 #include "MidiReport.h"
+#include "OutputReport.h"
 #include "RegisterClient.h"
 #include "card/EffectState.h"
 #include "cardmodel/MemoryMap.h"
@@ -29,10 +31,12 @@ namespace {
 
 const char* const kUsage =
     "usage: cardctl [/PIPE name] map | dump ADDRESS COUNT | poke ADDRESS WORD... | journal [FROM]\n"
+    "               | journal-data 0|1\n"
     "               | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks\n"
     "               | config 0|1 | busy PORTS | programs\n"
     "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects\n"
     "               | play FILE.mid | record FILE.wav SECONDS\n"
+    "               | mixer [master|line|midi LEVEL [RIGHT]]\n"
     "EVENT: a short message in hexadecimal, status first (903C7F: note on C3 velocity 127 channel 1)\n";
 
 constexpr uint32_t kMaxRepeat = 1000000;
@@ -95,6 +99,31 @@ int MidiIn(const std::string& pipe, std::vector<std::string> args) {
         return 1;
     }
     return status ? Fail(status) : 0;
+}
+
+// Shows the card's mixer, or sets one control: one level for both channels, or left and right.
+int Mixer(const std::string& pipe, const std::vector<std::string>& args) {
+    std::vector<uint32_t> levels;
+    const uint32_t control = args.empty() ? 0 : card::MixerControlByName(args[0]);
+    if (!args.empty() && (!control || !Numbers(args, 1, levels) || levels.empty() || levels.size() > 2)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    card::CCardDeviceClient client;
+    if (!client.Open(pipe)) {
+        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+        return 1;
+    }
+    if (control) {
+        const uint32_t status = client.MixerSet(control, static_cast<uint32_t>(levels.size()), levels[0],
+                                                levels.size() == 2 ? levels[1] : levels[0]);
+        return status ? Fail(status) : 0;
+    }
+    std::vector<card::MixerControl> controls;
+    if (const uint32_t status = client.MixerState(controls))
+        return Fail(status);
+    std::fputs(cardctl::FormatMixer(controls).c_str(), stdout);
+    return 0;
 }
 
 // Has the card play a MIDI file on its own clock; returns once the card has it all.
@@ -176,6 +205,8 @@ int Run(std::vector<std::string> args) {
     }
     if (!args.empty() && args[0] == "midi-in")
         return MidiIn(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "mixer")
+        return Mixer(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
     if (args.size() == 2 && args[0] == "play")
         return Play(pipe, args[1]);
     if (args.size() == 3 && args[0] == "record")
@@ -194,6 +225,7 @@ int Run(std::vector<std::string> args) {
                          command == "effects") &&
                         count == 0) ||
                        ((command == "config" || command == "busy") && count == 1) ||
+                       (command == "journal-data" && count == 1 && n[0] <= 1) ||
                        ((command == "programs" || command == "devices") && count == 0) ||
                        (command == "midi" && count <= 1);
     if (!known) {
@@ -251,6 +283,8 @@ int Run(std::vector<std::string> args) {
         uint32_t next = 0;
         status = client.Journal(count ? n[0] : 0, entries, next);
         report = status ? "" : cardctl::FormatJournal(entries) + "next sequence " + std::to_string(next) + "\n";
+    } else if (command == "journal-data") {
+        status = client.KeepJournalData(n[0] == 1);
     } else if (command == "fail") {
         status = client.FailNext(n[0], n[1], count > 2 ? n[2] : 0, count > 3 ? n[3] : 0);
     } else if (command == "reset") {

@@ -108,6 +108,8 @@ std::string FormatJournal(const std::vector<card::JournalEntry>& entries) {
                        Hex(e.input, 16).c_str());
         if (!e.data.empty())
             text += Printf(" data %u bytes [%s]", static_cast<unsigned>(e.data.size()), Hex(e.data, 8).c_str());
+        else if (e.dataBytes)
+            text += Printf(" data %u bytes (not kept)", e.dataBytes);
         text += "\n";
     }
     return text;

@@ -64,5 +64,7 @@ uint32_t DecodeDriverRequest(uint32_t code, common::ByteReader body, DriverReque
 
 // The reply body of a served driver request: its outgoing pointer fields' data.
 std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request);
+// The same appended to `out` (a reply frame being built).
+void AppendDriverReplyBody(const DriverRequest& request, std::vector<uint8_t>& out);
 
 } // namespace cardmodel

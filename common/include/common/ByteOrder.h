@@ -40,10 +40,29 @@ inline void StoreU32(std::uint8_t* p, std::uint32_t value) {
         p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// A host that keeps words low byte first moves runs of them with one block copy.
+constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // `count` words in wire order (low byte first) into host words.
 inline void LoadWords(const std::uint8_t* bytes, std::size_t count, std::uint16_t* words) {
+    if (kHostIsLittleEndian) {
+        if (count)
+            std::memcpy(words, bytes, 2 * count);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i)
         words[i] = LoadU16(bytes + 2 * i);
+}
+
+// `count` host words in wire order at `bytes`, a place the caller has sized.
+inline void StoreWords(std::uint8_t* bytes, const std::uint16_t* words, std::size_t count) {
+    if (kHostIsLittleEndian) {
+        if (count)
+            std::memcpy(bytes, words, 2 * count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        StoreU16(bytes + 2 * i, words[i]);
 }
 
 // ---- Checked reads at an offset ----
@@ -107,9 +126,9 @@ inline void PutBytes(Bytes& out, const std::uint8_t* data, std::size_t size) {
 
 // Host words in wire order, whatever the host's order.
 inline void PutWords(Bytes& out, const std::uint16_t* words, std::size_t count) {
-    out.reserve(out.size() + 2 * count);
-    for (std::size_t i = 0; i < count; ++i)
-        PutU16(out, words[i]);
+    const std::size_t at = out.size();
+    out.resize(at + 2 * count);
+    StoreWords(out.data() + at, words, count);
 }
 
 // Appends exactly `size` characters of `text`, cut or padded with `pad`.

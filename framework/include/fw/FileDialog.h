@@ -19,6 +19,14 @@ public:
 
     void SetTitle(const char* title) { title_ = title ? title : ""; }
     void SetInitialFolder(const char* folder) { initialFolder_ = folder ? folder : ""; }
+    // Adds the child template `templateId` of `module` below the standard controls, run
+    // by the explorer-style `hook`, which gets `data` in the OPENFILENAME's lCustData.
+    void SetTemplate(HINSTANCE module, UINT templateId, LPOFNHOOKPROC hook, LPARAM data) {
+        templateModule_ = module;
+        templateId_ = templateId;
+        hook_ = hook;
+        hookData_ = data;
+    }
 
     // IDOK when a file was chosen, IDCANCEL when cancelled or the dialog failed
     // (GetError tells which).
@@ -37,6 +45,10 @@ private:
     HWND owner_;
     std::string title_;
     std::string initialFolder_;
+    HINSTANCE templateModule_ = nullptr;
+    UINT templateId_ = 0;
+    LPOFNHOOKPROC hook_ = nullptr;
+    LPARAM hookData_ = 0;
     std::string path_;
     DWORD error_ = 0;
 };

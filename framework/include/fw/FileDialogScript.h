@@ -18,6 +18,7 @@ struct FileDialogRequest {
     std::string initialFolder;
     std::string fileName;  // the proposed name
     unsigned long flags = 0;
+    unsigned templateId = 0;  // the child template added below the standard controls, 0 for none
 };
 
 class CFileDialogScript {

@@ -30,4 +30,8 @@ std::vector<STextMisfit> FindTextMisfits(HWND window);
 // other window); `module`, when given, receives the template's module.
 UINT TemplateOf(HWND window, HMODULE* module = nullptr);
 
+// Records the template of a window the framework did not create from it (the child
+// template a common dialog runs), so that TemplateOf knows it.
+void SetTemplateOf(HWND window, HINSTANCE module, UINT templateId);
+
 } // namespace fw
