@@ -300,8 +300,12 @@ void CMemoryExplorer::SaveOptions() {
 }
 
 LRESULT CMemoryExplorer::OnDspCall(WPARAM phase) {
+    // Only the ports the call closed come back: a panel that closed its ports while
+    // inactive keeps them closed.
     if (phase == 2) {
-        Reopen();
+        if (guardClosed_)
+            Reopen();
+        guardClosed_ = 0;
         return 0;
     }
     LRESULT closed = 0;
@@ -313,6 +317,7 @@ LRESULT CMemoryExplorer::OnDspCall(WPARAM phase) {
         CloseDevice(true);
         closed |= 2;
     }
+    guardClosed_ = static_cast<int>(closed);
     return closed;
 }
 

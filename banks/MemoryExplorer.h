@@ -106,6 +106,7 @@ private:
     bool internalOnly_ = true;
     bool forwarding_ = true;
     bool clockForwarding_ = false;
+    int guardClosed_ = 0;  // the ports a guarded call closed: bit 0 input, bit 1 output
     std::vector<int> dspCalls_;
     int memoryChanges_ = 0;
     PatchChoice patch_;
