@@ -17,6 +17,7 @@ constexpr UINT kPreviewMilliseconds = 500;
 constexpr DWORD kPortFlags = 0x13320;
 constexpr int kMenuIn = 0, kMenuOut = 1;
 constexpr int kCaptionLimit = 60;
+constexpr int kMidiInBatch = 8;
 
 bool Contains(const std::string& name, const std::string& fragment) {
     return !fragment.empty() && name.find(fragment) != std::string::npos;
@@ -264,8 +265,16 @@ void CMemoryExplorer::OnTimer(UINT_PTR id) {
 void CMemoryExplorer::OnMidiIn() {
     if (!inPort_)
         return;
+    // A batch at a time, so that the page's other messages come between two batches of
+    // a flood; the rest is asked for again.
     MidiEvent event;
-    while (GetMidiIn(inPort_, &event) == MXMIDI_OK) {
+    for (int batch = 0;; ++batch) {
+        if (batch == kMidiInBatch) {
+            inWindow_.PostMessage(MM_MXMIDI_INPUT, inPort_, 0);
+            return;
+        }
+        if (GetMidiIn(inPort_, &event) != MXMIDI_OK)
+            return;
         if (!forwarding_ || !outPort_)
             continue;
         switch (MidiInAction(event.status, clockForwarding_)) {

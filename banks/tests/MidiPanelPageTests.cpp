@@ -2,6 +2,8 @@
 // card's MIDI ports; the card's MIDI journal is the witness of what was sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,8 @@ protected:
     }
     uint32_t Now() { return Card().Devices().NextMidiSequence(); }
     // The card takes events without answering each: wait for `count` of them.
-    std::vector<SSent> SentAtLeast(uint32_t from, size_t count) {
-        for (int waited = 0; Sent(from).size() < count && waited < 3000; waited += 20) {
+    std::vector<SSent> SentAtLeast(uint32_t from, size_t count, int most = 3000) {
+        for (int waited = 0; Sent(from).size() < count && waited < most; waited += 20) {
             PumpMessages();
             Sleep(20);
         }
@@ -177,6 +179,75 @@ TEST_F(MidiPanel, GuardedCallsLetGoOfTheCardsPortsOnly) {
     Choose(true, "Some Synth");
     EXPECT_EQ(Page().SendMessage(UM_DSPCALL, 1, 0), 1);
     EXPECT_NE(Page().OutputPort(), 0u);
+}
+
+TEST_F(MidiPanel, ABankLoadLetsGoOfTheCardsPortsAndTakesThemBack) {
+    OpenExplorer();
+    Choose(true, kCardOut);
+    Choose(false, kCardIn);
+    const fixture::TempBankFile bank("panel-load-" + Suffix() + ".94b", fixture::SmallBank("LOADBANK", 3));
+    ASSERT_TRUE(bank.Written());
+    panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
+    // The option off: the ports stay open while the Bank Downloader page shows.
+    Page().SendMessage(WM_COMMAND, ID_MIDI_CLOSE_INACTIVE, 0);
+    Choose(true, kCardOut);
+    Choose(false, kCardIn);
+    ASSERT_NE(Page().OutputPort(), 0u);
+    const MXPORT before = Page().OutputPort();
+    const uint32_t journal = Now();
+    const size_t calls = Page().DspCalls().size();
+    ASSERT_LE(panel_->Downloader().LoadBankFile(bank.Path()), 7);
+    const std::vector<int> seen(Page().DspCalls().begin() + static_cast<std::ptrdiff_t>(calls), Page().DspCalls().end());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 1);
+    EXPECT_EQ(seen.back(), 2);
+    // The output was reset and closed for the load, and opened again after it.
+    bool reset = false;
+    for (const auto& entry : Card().Devices().MidiJournal(journal))
+        reset = reset || entry.kind == card::MidiEntryKind::Reset;
+    EXPECT_TRUE(reset);
+    EXPECT_NE(Page().OutputPort(), 0u);
+    EXPECT_NE(Page().OutputPort(), before);
+    EXPECT_NE(Page().InputPort(), 0u);
+}
+
+TEST_F(MidiPanel, AFloodOfMidiInIsPassedOnWithoutFreezingThePage) {
+    OpenExplorer();
+    Choose(true, kCardOut);
+    Choose(false, kCardIn);
+    Page().SendMessage(WM_COMMAND, ID_MIDI_INTERNAL_ONLY, 0);  // no question for forwarded notes
+    std::vector<midi::Event> flood;
+    for (int i = 0; i < 10000; ++i)
+        flood.push_back({midi::kAtOnce, static_cast<uint8_t>(i % 2 ? 0x80 : 0x90), static_cast<uint8_t>(40 + i % 40), 100});
+    const uint32_t from = Now();
+    ASSERT_EQ(Card().Devices().InjectMidiIn(0, flood), 0u);
+    const DWORD start = GetTickCount();
+    // Every note is played with the patch before it: three messages an event (the
+    // journal keeps the latest 16384 entries, its sequence counts them all).
+    // One message a turn: a batch of the flood must not hold the page for the rest.
+    int turns = 0;
+    DWORD longest = 0;
+    while (Now() - from < 30000 && GetTickCount() - start < 60000) {
+        MSG message;
+        if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            continue;
+        }
+        const DWORD before = GetTickCount();
+        DispatchMessageA(&message);
+        longest = std::max(longest, GetTickCount() - before);
+        ++turns;
+    }
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(turns, 10000 / 32);
+    EXPECT_EQ(Now() - from, 30000u);
+    const std::vector<SSent> tail = Sent(Now() - 3);
+    ASSERT_EQ(tail.size(), 3u);
+    EXPECT_EQ(tail.back(), (SSent{0x80, 40 + 9999 % 40, 100}));
+    std::printf("MIDI In flood: 10000 events passed on in %lu ms, in %d turns of the message loop, the longest %lu ms\n",
+                static_cast<unsigned long>(elapsed), turns, static_cast<unsigned long>(longest));
+    // The page still answers.
+    EXPECT_EQ(Page().SendMessage(UM_DSPCALL, 2, 0), 0);
 }
 
 } // namespace
