@@ -19,6 +19,13 @@ constexpr int kMenuIn = 0, kMenuOut = 1;
 constexpr int kCaptionLimit = 60;
 constexpr int kMidiInBatch = 8;
 
+// The card's device name fragment from the settings; their default "No" names none (it
+// would match "No MIDI Out").
+std::string CardFragment(const SSetting& setting) {
+    const std::string fragment = Read(RegistryReader(), setting);
+    return fragment == setting.defaultValue ? std::string() : fragment;
+}
+
 bool Contains(const std::string& name, const std::string& fragment) {
     return !fragment.empty() && name.find(fragment) != std::string::npos;
 }
@@ -196,7 +203,7 @@ void CMemoryExplorer::Reopen() {
 }
 
 LRESULT CMemoryExplorer::Check() {
-    const std::string fragment = Read(RegistryReader(), setting::kMidiOutSubName);
+    const std::string fragment = CardFragment(setting::kMidiOutSubName);
     const SPlayCheck check = CheckPlay(internalOnly_, DeviceName(true, outDevice_), fragment, outNames_,
                                        [] { return ShowMessage(Text(IDS_MIDI_ASK_CARD_OUT), MB_YESNO); });
     if (check.internalOnlyOff) {
@@ -318,11 +325,11 @@ LRESULT CMemoryExplorer::OnDspCall(WPARAM phase) {
         return 0;
     }
     LRESULT closed = 0;
-    if (Contains(DeviceName(false, inDevice_), Read(RegistryReader(), setting::kMidiInSubName)) && inPort_) {
+    if (Contains(DeviceName(false, inDevice_), CardFragment(setting::kMidiInSubName)) && inPort_) {
         CloseDevice(false);
         closed |= 1;
     }
-    if (Contains(DeviceName(true, outDevice_), Read(RegistryReader(), setting::kMidiOutSubName)) && outPort_) {
+    if (Contains(DeviceName(true, outDevice_), CardFragment(setting::kMidiOutSubName)) && outPort_) {
         CloseDevice(true);
         closed |= 2;
     }
