@@ -29,7 +29,9 @@ bool TestDevices(DeviceKind kind, std::vector<Device>& list) {
 void SystemDevices(DeviceKind kind, std::vector<Device>& list) {
     if (TestDevices(kind, list))
         return;
-    const UINT count = kind == DeviceKind::MidiOut ? midiOutGetNumDevs() : midiInGetNumDevs();
+    const UINT count = kind == DeviceKind::MidiOut ? midiOutGetNumDevs()
+                       : kind == DeviceKind::MidiIn ? midiInGetNumDevs()
+                                                    : mixerGetNumDevs();
     for (UINT id = 0; id < count; ++id) {
         char name[MAXPNAMELEN] = {};
         MMRESULT result = MMSYSERR_ERROR;
@@ -37,9 +39,13 @@ void SystemDevices(DeviceKind kind, std::vector<Device>& list) {
             MIDIOUTCAPSA caps{};
             result = midiOutGetDevCapsA(id, &caps, sizeof(caps));
             lstrcpynA(name, caps.szPname, sizeof(name));
-        } else {
+        } else if (kind == DeviceKind::MidiIn) {
             MIDIINCAPSA caps{};
             result = midiInGetDevCapsA(id, &caps, sizeof(caps));
+            lstrcpynA(name, caps.szPname, sizeof(name));
+        } else {
+            MIXERCAPSA caps{};
+            result = mixerGetDevCapsA(id, &caps, sizeof(caps));
             lstrcpynA(name, caps.szPname, sizeof(name));
         }
         // A device that cannot describe itself cannot be told apart from the others.

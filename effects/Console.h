@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DspLibrary.h"
+#include "MixerLink.h"
 #include "PresetStore.h"
 #include "core/Controls.h"
 
@@ -19,6 +20,8 @@ public:
 
     CDspLibrary& Dsp() { return dsp_; }
     CPresetStore& Store() { return store_; }
+    // The system mixer link, found by the main sheet (the general and effects pages use it).
+    CMixerLink& Mixer() { return mixer_; }
     EffectsPreset& Preset() { return store_.Current(); }
 
     // The main sheet's window; null while the sheet has no window (the boot-up run).
@@ -46,6 +49,7 @@ private:
 
     CDspLibrary& dsp_;
     CPresetStore& store_;
+    CMixerLink mixer_;
     HWND mainWindow_ = nullptr;
     bool pitchShifterOn_ = false;
 };

@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "Texts.h"
 #include "core/EarlierPresets.h"
+#include "core/Volumes.h"
 #include "ravelo_res.h"
 
 namespace ravelo {
@@ -86,6 +87,11 @@ BOOL CGeneralPanel::OnInitDialog() {
                   {IDC_CHECK_ON_MIDI, IDS_MIDI}};
     for (const auto& label : labels)
         SetDlgItemText(label.control, Text(label.text).c_str());
+    for (int slider : {IDC_SLIDER_MASTER, IDC_SLIDER_MIDI, IDC_SLIDER_INPUTS}) {
+        SendDlgItemMessage(slider, TBM_SETRANGEMIN, FALSE, 0);
+        SendDlgItemMessage(slider, TBM_SETRANGEMAX, TRUE, kLevelMax);
+        SendDlgItemMessage(slider, TBM_SETPAGESIZE, 0, 4096);
+    }
 
     BuildList();
     if (console_.Store().Count() < 0)
@@ -148,7 +154,74 @@ void CGeneralPanel::LocatePresetsFile() {
 
 bool CGeneralPanel::OnSetActive() {
     console_.SendToMain(UM_ENABLESAVE, 0);
+    ShowVolumes();
     return true;
+}
+
+void CGeneralPanel::SetSlider(int control, uint32_t position) {
+    if (static_cast<uint32_t>(SendDlgItemMessage(control, TBM_GETPOS)) != position)
+        SendDlgItemMessage(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(position));
+}
+
+void CGeneralPanel::SetSlidersFromMixer() {
+    const struct {
+        EMixerControl control;
+        int slider;
+    } pairs[] = {{EMixerControl::Master, IDC_SLIDER_MASTER},
+                 {EMixerControl::Line, IDC_SLIDER_INPUTS},
+                 {EMixerControl::Midi, IDC_SLIDER_MIDI}};
+    for (const auto& pair : pairs) {
+        uint32_t level = 0;
+        if (console_.Mixer().Read(pair.control, level))
+            SetSlider(pair.slider, kLevelMax - level);
+    }
+}
+
+void CGeneralPanel::WriteVolumes() {
+    CMixerLink& mixer = console_.Mixer();
+    mixer.Write(EMixerControl::Line, LevelFromVolume(console_.Preset().Value(field::Volume(0))));
+    mixer.Write(EMixerControl::Midi, LevelFromVolume(console_.Preset().Value(field::Volume(1))));
+    mixer.Write(EMixerControl::Master, kLevelMax - static_cast<uint32_t>(SendDlgItemMessage(IDC_SLIDER_MASTER, TBM_GETPOS)));
+}
+
+void CGeneralPanel::ShowVolumes() {
+    SetSlider(IDC_SLIDER_MIDI, SliderFromVolume(console_.Preset().Value(field::Volume(1))));
+    SetSlider(IDC_SLIDER_INPUTS, SliderFromVolume(console_.Preset().Value(field::Volume(0))));
+    CMixerLink& mixer = console_.Mixer();
+    mixer.Write(EMixerControl::Line, LevelFromVolume(console_.Preset().Value(field::Volume(0))));
+    mixer.Write(EMixerControl::Master, kLevelMax - static_cast<uint32_t>(SendDlgItemMessage(IDC_SLIDER_MASTER, TBM_GETPOS)));
+    mixer.Write(EMixerControl::Midi, LevelFromVolume(console_.Preset().Value(field::Volume(1))));
+}
+
+void CGeneralPanel::OnMixerChange(uintptr_t mixer, uint32_t control) {
+    EMixerControl which;
+    if (mixer != console_.Mixer().Handle() || !console_.Mixer().Which(control, which))
+        return;
+    uint32_t level = 0;
+    if (!console_.Mixer().Read(which, level))
+        return;
+    const int slider = which == EMixerControl::Master ? IDC_SLIDER_MASTER
+                       : which == EMixerControl::Line ? IDC_SLIDER_INPUTS
+                                                      : IDC_SLIDER_MIDI;
+    SetSlider(slider, kLevelMax - level);
+}
+
+void CGeneralPanel::OnSlider(HWND slider) {
+    const uint32_t position = static_cast<uint32_t>(::SendMessageA(slider, TBM_GETPOS, 0, 0));
+    const int id = GetDlgCtrlID(slider);
+    CMixerLink& mixer = console_.Mixer();
+    if (id == IDC_SLIDER_MASTER) {
+        mixer.Write(EMixerControl::Master, kLevelMax - position);
+        return;
+    }
+    if (id != IDC_SLIDER_INPUTS && id != IDC_SLIDER_MIDI)
+        return;
+    const int source = id == IDC_SLIDER_INPUTS ? 0 : 1;
+    console_.Preset().Set(field::Volume(source), VolumeFromSlider(position));
+    console_.Preset().Set(field::Pan(source), kPanCentre);
+    console_.MarkModified(EPanel::General);
+    mixer.Write(source == 0 ? EMixerControl::Line : EMixerControl::Midi,
+                LevelFromVolume(console_.Preset().Value(field::Volume(source))));
 }
 
 bool CGeneralPanel::OnQueryCancel() {
@@ -202,6 +275,7 @@ void CGeneralPanel::SelectPreset(int number) {
     console_.Store().ClearModified();
     ShowCurrentEntry();
     console_.SendToMain(UM_APPLYPRESET, 0);
+    ShowVolumes();
     UpdateStartupMenuText();
 }
 
@@ -583,8 +657,13 @@ bool CGeneralPanel::OnNotify(UINT, NMHDR* header, LRESULT& result) {
     }
 }
 
-bool CGeneralPanel::WindowProc(UINT message, WPARAM, LPARAM, LRESULT& result) {
+bool CGeneralPanel::WindowProc(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
     switch (message) {
+    case WM_VSCROLL:
+        if (lParam)
+            OnSlider(reinterpret_cast<HWND>(lParam));
+        result = 0;
+        return true;
     case UM_CHECKSELECTION:
         CheckSelection();
         result = 0;

@@ -38,6 +38,17 @@ public:
     // Imports one earlier presets file (no dialogs but the wrong-tag message).
     void ImportFile(const std::string& path);
 
+    // The volume sliders: Master, MIDI, Inputs (0 to 65535, the top loud).
+    // Sets the three from the mixer's levels (the link's discovery).
+    void SetSlidersFromMixer();
+    // Writes the line-in and MIDI volumes of the preset and the master slider's level.
+    void WriteVolumes();
+    // The MIDI and Inputs sliders from the preset's volumes, then the line, master and
+    // MIDI controls written.
+    void ShowVolumes();
+    // A change notification of the mixer: the matching slider follows the control.
+    void OnMixerChange(uintptr_t mixer, uint32_t control);
+
 protected:
     BOOL OnInitDialog() override;
     bool OnSetActive() override;
@@ -68,6 +79,8 @@ private:
     void OnStartup();
     void OnToggleLoadAtStartup();
     void OnCheckBox(int control);
+    void OnSlider(HWND slider);
+    void SetSlider(int control, uint32_t position);
 
     CConsole& console_;
     fw::CMenuStrip menu_;

@@ -1,50 +1,158 @@
 #include "MainPanel.h"
 
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+
 #include <fw/Application.h>
 
+#include "Lumora.h"
 #include "Messages.h"
 #include "Texts.h"
+#include "core/Volumes.h"
 #include "ravelo_res.h"
 
 namespace ravelo {
+
+namespace {
+
+HICON LoadIconSized(UINT id, int size) {
+    return static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+const UINT kTabTexts[4] = {IDS_PANEL_PRESETS, IDS_PANEL_EFFECTS, IDS_PANEL_EQUALISER, IDS_PANEL_SURROUND};
+const UINT kTabIcons[4] = {IDI_RAVELO, IDI_TAB_EFFECTS, IDI_TAB_EQUALISER, IDI_TAB_SURROUND};
+
+} // namespace
 
 CMainPanel::CMainPanel(CConsole& console, const std::string& caption)
     : CPropertySheet(caption, nullptr, kGeneralPage),
       console_(console),
       general_(console),
-      effects_(IDD_EFFECTS),
-      equalizer_(IDD_EQUALISER),
-      surround_(IDD_SURROUND) {
-    general_.SetTitle(Text(IDS_PANEL_PRESETS));
-    effects_.SetTitle(Text(IDS_PANEL_EFFECTS));
-    equalizer_.SetTitle(Text(IDS_PANEL_EQUALISER));
-    surround_.SetTitle(Text(IDS_PANEL_SURROUND));
-    AddPage(&general_);
-    AddPage(&effects_);
-    AddPage(&equalizer_);
-    AddPage(&surround_);
+      effects_(IDD_EFFECTS, console),
+      equalizer_(console),
+      surround_(IDD_SURROUND, console) {
+    fw::CPropertyPage* pages[4] = {&general_, &effects_, &equalizer_, &surround_};
+    for (int i = 0; i < 4; ++i) {
+        pages[i]->SetTitle(Text(kTabTexts[i]));
+        pages[i]->SetIcon(LoadIconSized(kTabIcons[i], 16));
+        AddPage(pages[i]);
+    }
 }
 
 void CMainPanel::RunBootUp(int number) {
     console_.Store().Read(number);
+    CMixerLink& mixer = console_.Mixer();
+    if (mixer.Open(nullptr)) {
+        mixer.Write(EMixerControl::Line, LevelFromVolume(console_.Preset().Value(field::Volume(0))));
+        mixer.Write(EMixerControl::Midi, LevelFromVolume(console_.Preset().Value(field::Volume(1))));
+    }
     console_.Send(WholePresetControls(console_.Preset(), false));
+}
+
+void CMainPanel::DiscoverMixer() {
+    if (!console_.Mixer().Open(hwnd_)) {
+        ShowMessage(Text(IDS_NO_MIXER));
+        return;
+    }
+    general_.SetSlidersFromMixer();
+    general_.WriteVolumes();
 }
 
 BOOL CMainPanel::OnInitDialog() {
     console_.SetMainWindow(hwnd_);
     if (fw::CApplication::Get())
         fw::CApplication::Get()->SetMainWindow(hwnd_);
-    const HINSTANCE module = GetModuleHandleA(nullptr);
-    SetIcon(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(IDI_SMALL), IMAGE_ICON, 16, 16, LR_SHARED)), false);
-    SetIcon(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(IDI_LARGE), IMAGE_ICON, 32, 32, LR_SHARED)), true);
+    SetIcon(LoadIconSized(IDI_SMALL, 16), false);
+    SetIcon(LoadIconSized(IDI_LARGE, 32), true);
+    SetWindowText(Text(IDS_APP_TITLE).c_str());
+    DiscoverMixer();
     ModifyStyle(0, WS_MINIMIZEBOX | WS_SYSMENU);
+    CreateStatusFields();
+
+    const CWindow tabs = GetTabControl();
+    tabImages_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0));
+    for (int i = 0; i < 4; ++i) {
+        if (HICON icon = LoadIconSized(kTabIcons[i], 16))
+            ImageList_AddIcon(tabImages_.Get(), icon);
+        const std::string text = Text(kTabTexts[i]);
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = const_cast<char*>(text.c_str());
+        item.iImage = i;
+        tabs.SendMessage(TCM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    tabs.SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabImages_.Get()));
+    tabs.ModifyStyle(TCS_MULTILINE, 0);
+
     // Each page initialises and sends its part of the preset; the first one stays active.
     for (int page = GetPageCount() - 1; page >= 0; --page)
         SetActivePage(page);
     initialised_ = true;
     GetDlgItem(IDOK).SetWindowText(Text(IDS_SAVE).c_str());
     GetDlgItem(IDCANCEL).SetWindowText(Text(IDS_QUIT).c_str());
+    ShowStatus();
     return TRUE;
+}
+
+namespace {
+
+// The text's width in the sheet's font.
+int TextWidth(HWND window, HFONT font, const std::string& text) {
+    SIZE size = {0, 0};
+    const fw::CClientDC dc(window);
+    const fw::CSelectedObject selected(dc.Get(), font);
+    GetTextExtentPoint32A(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+} // namespace
+
+void CMainPanel::CreateStatusFields() {
+    RECT window;
+    GetWindowRect(&window);
+    POINT bottom = {window.left, window.bottom};
+    ScreenToClient(hwnd_, &bottom);
+    const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    const std::string label = Text(IDS_CURRENT_PRESET);
+    // The fields' places and sizes, each widened for its text in this font and language.
+    const int labelWidth = std::max(76, TextWidth(hwnd_, font, label) + 4);
+    const int numberX = std::max(82, 5 + labelWidth + 1);
+    const int numberWidth = std::max(25, TextWidth(hwnd_, font, "000 :") + 6);
+    const int nameX = std::max(110, numberX + numberWidth + 3);
+    const struct {
+        int x, y, width;
+        DWORD exStyle;
+    } fields[3] = {{5, bottom.y - 29, labelWidth, 0},
+                   {numberX, bottom.y - 30, numberWidth, WS_EX_STATICEDGE},
+                   {nameX, bottom.y - 30, 120, WS_EX_STATICEDGE}};
+    for (int i = 0; i < 3; ++i) {
+        status_[i] = CreateWindowExA(fields[i].exStyle, "STATIC", i ? "" : label.c_str(),
+                                     WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | (i ? SS_CENTERIMAGE : 0),
+                                     fields[i].x, fields[i].y, fields[i].width, 18, hwnd_, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        ::SendMessageA(status_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+}
+
+std::string CMainPanel::StatusText(int field) const {
+    return field >= 0 && field < 3 && status_[field] ? CWindow(status_[field]).GetWindowText() : std::string();
+}
+
+std::string CMainPanel::NumberField() const { return numberText_; }
+
+std::string CMainPanel::NameField() const { return nameText_ + (modifiedMark_ ? " (*)" : ""); }
+
+void CMainPanel::ShowStatus() {
+    if (!status_[1])
+        return;
+    ::SetWindowTextA(status_[1], NumberField().c_str());
+    ::SetWindowTextA(status_[2], NameField().c_str());
+    for (HWND field : status_)
+        ::EnableWindow(field, saveEnabled_);
+    GetDlgItem(IDOK).EnableWindow(saveEnabled_);
 }
 
 void CMainPanel::ApplyPreset(int which) {
@@ -67,12 +175,17 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case UM_SETPRESETTITLE:
         numberText_ = wParam ? reinterpret_cast<const char*>(wParam) : "";
         nameText_ = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (initialised_)
+            ShowStatus();
         return true;
     case UM_PRESETMODIFIED:
         modifiedMark_ = wParam == 1 && general_.CurrentNumber() != 0;
+        if (initialised_)
+            ShowStatus();
         return true;
     case UM_ENABLESAVE:
-        GetDlgItem(IDOK).EnableWindow(wParam == 1);
+        saveEnabled_ = wParam == 1;
+        ShowStatus();
         return true;
     case UM_ASKSAVEMODIFIED:
         result = general_.AskSaveModified() ? 1 : 0;
@@ -83,6 +196,23 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case UM_SETACTIVEPAGE:
         SetActivePage(static_cast<int>(wParam));
         return true;
+    case MM_MIXM_CONTROL_CHANGE:
+        if (GetActiveIndex() == kGeneralPage && !console_.Mixer().Busy())
+            general_.OnMixerChange(static_cast<uintptr_t>(wParam), static_cast<uint32_t>(lParam));
+        return true;
+    case WM_HELP:
+        DisplayAboutBox(kApplicationId, 0);
+        return true;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTMINBUTTON) {
+            SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return true;
+        }
+        return false;
+    case WM_NCACTIVATE:
+        if (wParam)
+            ClipCursor(nullptr);
+        return false;
     default:
         return false;
     }

@@ -1,17 +1,22 @@
 // The console's main window: a property sheet with the Preset Manager, Effects,
-// Equaliser and Surround pages, "&Save" and "&Quit" and no Apply. It routes the
-// console's window messages to the pages that own them and sends the current preset's
-// groups to the DSP. Built without a window it serves the boot-up run.
+// Equaliser and Surround pages, "&Save" and "&Quit" and no Apply, the current preset's
+// status fields along its bottom edge and the bus dialog docked to its right. It routes
+// the console's window messages and the mixer's change notifications to the pages that
+// own them and sends the current preset's groups to the DSP. Built without a window it
+// serves the boot-up run.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include <fw/Handles.h>
 #include <fw/PropertySheet.h>
 
 #include "Console.h"
+#include "EqualizerPanel.h"
 #include "GeneralPanel.h"
+#include "PresetPage.h"
 
 namespace ravelo {
 
@@ -22,15 +27,20 @@ public:
     CMainPanel(CConsole& console, const std::string& caption);
 
     // The boot-up run, with no window: the start-up preset `number` read into the
-    // current preset (left all zero when there is no such record) and sent whole,
-    // without the three switches.
+    // current preset (left all zero when there is no such record), its line-in and MIDI
+    // volumes written to the mixer (no message when there is none, the master untouched),
+    // and the preset sent whole without the three switches.
     void RunBootUp(int number);
 
     CGeneralPanel& General() { return general_; }
+    CEqualizerPanel& Equalizer() { return equalizer_; }
     bool Initialised() const { return initialised_; }
-    const std::string& NumberText() const { return numberText_; }
-    const std::string& NameText() const { return nameText_; }
+    // The status fields' texts as shown: "%03d :", the name with " (*)" when modified.
+    std::string NumberField() const;
+    std::string NameField() const;
     bool ModifiedMark() const { return modifiedMark_; }
+    // What status field 0 (label), 1 (number) or 2 (name) shows.
+    std::string StatusText(int field) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -38,15 +48,21 @@ protected:
 
 private:
     void ApplyPreset(int which);
+    void CreateStatusFields();
+    void ShowStatus();
+    void DiscoverMixer();
 
     CConsole& console_;
     CGeneralPanel general_;
-    fw::CPropertyPage effects_;
-    fw::CPropertyPage equalizer_;
-    fw::CPropertyPage surround_;
+    CPresetPage effects_;
+    CEqualizerPanel equalizer_;
+    CPresetPage surround_;
+    fw::CImageList tabImages_;
+    HWND status_[3] = {};  // label, number, name
     std::string numberText_;
     std::string nameText_;
     bool modifiedMark_ = false;
+    bool saveEnabled_ = true;
     bool initialised_ = false;
 };
 

@@ -5,10 +5,11 @@
 // (QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud").
 //
 // The records and kinds are plain C++, shared with the virtual card, which lists its
-// devices with the same kinds; ListDevices and the test seam are Win32.
+// devices with the same kinds; ListDevices, the open devices and the test seam are Win32.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace devices {
 enum class DeviceKind : uint32_t {
     MidiOut = 0,
     MidiIn = 1,
+    Mixer = 2,
 };
-constexpr uint32_t kDeviceKinds = 2;  // kinds are numbered 0 to kDeviceKinds - 1
+constexpr uint32_t kDeviceKinds = 3;  // kinds are numbered 0 to kDeviceKinds - 1
 
 enum class DeviceSource : uint32_t {
     System = 0,  // a winmm device: `id` is its device id
@@ -41,6 +43,29 @@ struct Device {
 // Every device of `kind`: the system's, then the card's. A card that does not answer
 // adds nothing. Costs one pipe connection and round trip to the card per call.
 std::vector<Device> ListDevices(DeviceKind kind);
+
+// An open mixer of either backend. Levels are 0 to 65535 per channel; a control has one
+// or two channels (one channel read or written means both alike). With a window given at
+// opening, every change of one of the mixer's controls, by this program or any other,
+// posts MM_MIXM_CONTROL_CHANGE to it: wParam Handle(), lParam the control's identifier.
+// The card's mixer is watched every kMixerWatchMs over its pipe for that.
+class CMixer {
+public:
+    static constexpr uint32_t kMixerWatchMs = 50;
+
+    // A mixer of ListDevices(DeviceKind::Mixer); `window` (an HWND, 0 for none) hears of
+    // changes. Null when it cannot be opened (a test stand-in never opens).
+    static std::unique_ptr<CMixer> Open(const Device& device, uintptr_t window);
+    virtual ~CMixer() = default;
+
+    // What the change notifications carry in wParam.
+    virtual uintptr_t Handle() const = 0;
+    // Whether the mixer has a control with this identifier.
+    virtual bool HasControl(uint32_t control) = 0;
+    // False when the control cannot be read or written (no such control, the mixer gone).
+    virtual bool GetValue(uint32_t control, uint32_t channels, uint32_t values[2]) = 0;
+    virtual bool SetValue(uint32_t control, uint32_t channels, const uint32_t values[2]) = 0;
+};
 
 // Test only: `names` stand in for the system's devices of `kind` (source Test, ids 0 to
 // n - 1); nullptr gives the system's back. Applies to this module's lists only.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Controls.h"
+#include "core/Equalizer.h"
 #include "core/FactoryPresets.h"
 #include "core/PresetImage.h"
 
@@ -79,7 +80,18 @@ TEST(FactoryPresets, CommittedFileIsWhatTheSourceMakes) {
     // Default is flat and sends the GM/GS buses.
     const EffectsPreset& flat = presets[0];
     for (int b = 0; b < kBands; ++b)
-        EXPECT_EQ(flat.Raw(field::EqLeftGain(b)), 64) << b;
+        EXPECT_EQ(flat.Raw(field::EqLeftGain(b)), 63) << b;  // 0 dB
+    // The equalizer page places each handle and stores what it stands for: every band of
+    // every factory preset lies on a pixel of the scale, so showing it changes nothing.
+    for (const EffectsPreset& p : presets)
+        for (int b = 0; b < kBands; ++b)
+            for (const auto& [gain, frequency] : {std::pair{field::EqLeftGain(b), field::EqLeftFrequency(b)},
+                                                  std::pair{field::EqRightGain(b), field::EqRightFrequency(b)}}) {
+                const Point at = HandleFor(b, p.Raw(gain), p.Raw(frequency), 0, 0);
+                const EqualizerValue back = ValueAt(b, at.x, at.y, 0, 0);
+                EXPECT_EQ(back.gain, p.Raw(gain)) << p.Name() << " band " << b;
+                EXPECT_EQ(back.frequency, p.Raw(frequency)) << p.Name() << " band " << b;
+            }
     EffectsPreset gm = flat;
     ApplyBusPreset(gm, EBusPreset::GmGs);
     EXPECT_EQ(BusControls(gm), BusControls(flat));

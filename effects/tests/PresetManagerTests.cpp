@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "Console.h"
+#include "ConsoleFixture.h"
 #include "Lumora.h"
 #include "MainPanel.h"
 #include "Messages.h"
 #include "PresetStore.h"
-#include "SharedBoxes.h"
 #include "Texts.h"
 #include "ThreadDialogs.h"
 #include "cardmodel/DeviceRequests.h"
@@ -32,137 +32,22 @@
 namespace {
 
 using namespace ravelo;
-using quadrel_test::Suffix;
+using namespace ravelo_test;
 
-quadrel_test::CProgramTestCard* const g_environment = static_cast<quadrel_test::CProgramTestCard*>(
-    ::testing::AddGlobalTestEnvironment(new quadrel_test::CProgramTestCard("quadrel-ravelo-tests-")));
-
-card::VirtualCard& Card() { return g_environment->Card(); }
-
-constexpr UINT kYes = quadrel_test::kSharedBoxButton1, kNo = quadrel_test::kSharedBoxButton2,
-               kCancel = quadrel_test::kSharedBoxButton3;
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> BoxTexts() { return quadrel_test::SharedBoxTexts(); }
-void Answer(std::vector<UINT> answers) { quadrel_test::ScriptSharedBoxes(std::move(answers)); }
-
-void Pump() {
-    MSG message;
-    for (int round = 0; round < 3; ++round) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(10);
-    }
-}
-
-// Presets "Default", "001" ... "nnn", each with its own reverb send of the MIDI source.
-PresetImage Numbered(int count) {
-    PresetImage image;
-    for (int i = 0; i < count; ++i) {
-        EffectsPreset preset;
-        char name[16];
-        snprintf(name, sizeof(name), "%03d", i);
-        preset.SetName(i ? name : "Default");
-        preset.Set(field::ReverbSend(1), i);
-        preset.Set(field::Pitch(0), 64);
-        image.Write(i, preset);
-    }
-    image.SetLastUsed(2);
-    return image;
-}
-
-class PresetManager : public ::testing::Test {
+class PresetManager : public ConsoleTest {
 protected:
-    void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root_ = "SOFTWARE\\Quadrel Tests\\Ravelo\\" + name + "-" + Suffix();
-        SetRegRootLocation(root_.c_str());
-        productKey_ = root_ + "-product";
-        SetProductKeyForTests(productKey_.c_str());
-        WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey_.c_str());
-        folder_ = (std::filesystem::temp_directory_path() / ("ravelo-" + name + "-" + Suffix())).string();
-        std::filesystem::create_directories(folder_);
-        WriteSetting(setting::kDataPath, folder_);
-        WriteSetting(setting::kDspDll, "Pendrel.dll");
-        Card().Reset();
-        Answer({});
-    }
-    void TearDown() override {
-        ClosePanel();
-        ScriptDialogAnswers(nullptr, 0);
-        SetProductKeyForTests(nullptr);
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey_.c_str());
-        SetFileAttributesA(Presets().c_str(), FILE_ATTRIBUTE_NORMAL);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::string Presets() const { return folder_ + "\\" + kPresetsFileName; }
-
     void OpenPanel(const PresetImage& image) {
-        WriteFile(Presets(), image.Serialise());
-        ASSERT_TRUE(dsp_.Load("Pendrel.dll"));
-        store_ = std::make_unique<CPresetStore>([] { return PresetsFilePath(RegistryReader()); });
-        console_ = std::make_unique<CConsole>(dsp_, *store_);
-        panel_ = std::make_unique<CMainPanel>(*console_, "Ravelo test " + Suffix());
-        ASSERT_TRUE(panel_->Create());
-        ASSERT_TRUE(panel_->General().IsWindow());
-        Pump();
+        ConsoleTest::OpenPanel(image);
         Answer({});
     }
-    void ClosePanel() {
-        if (panel_ && panel_->IsWindow())
-            DestroyWindow(panel_->GetSafeHwnd());
-        panel_.reset();
-    }
-    CGeneralPanel& Page() { return panel_->General(); }
-    void Select(std::vector<int> entries) {
-        const HWND list = Page().List().GetSafeHwnd();
-        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-        for (int entry : entries)
-            ListView_SetItemState(list, entry, LVIS_SELECTED, LVIS_SELECTED);
-        Pump();
-    }
-    void Command(UINT id) {
-        Page().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        Pump();
-    }
-    void Click(int button) {
-        Page().SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(Page().GetDlgItem(button).GetSafeHwnd()));
-        Pump();
-    }
-    std::vector<std::string> Entries() {
-        std::vector<std::string> entries;
-        for (int i = 0; i < Page().List().GetItemCount(); ++i)
-            entries.push_back(Page().List().GetItemText(i, 0));
-        return entries;
-    }
-
-    std::string root_, productKey_, folder_;
-    CDspLibrary dsp_;
-    std::unique_ptr<CPresetStore> store_;
-    std::unique_ptr<CConsole> console_;
-    std::unique_ptr<CMainPanel> panel_;
 };
 
 TEST_F(PresetManager, OpensOnTheLastUsedPreset) {
     const PresetImage image = Numbered(4);
     OpenPanel(image);
     EXPECT_EQ(Page().CurrentNumber(), 2);
-    EXPECT_EQ(panel_->NumberText(), "002 :");
-    EXPECT_EQ(panel_->NameText(), "002");
+    EXPECT_EQ(panel_->NumberField(), "002 :");
+    EXPECT_EQ(panel_->NameField(), "002");
     ASSERT_EQ(Entries().size(), 4u);
     EXPECT_EQ(Entries()[0], "000 : Default");
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CardOutputRequests.h"
 #include "ControlText.h"
 #include "Lumora.h"
 #include "ProgramTests.h"
@@ -92,6 +93,11 @@ protected:
         std::filesystem::create_directories(folder_);
         Put(setting::kDspDll, "Pendrel.dll");
         Put(setting::kDataPath, folder_);
+        // The card's mixer, as a fresh installation names it: no message at start.
+        Put(setting::kMixerSubName, "Ardel 9407");
+        Put(setting::kMasterVolumeId, "1");
+        Put(setting::kLineVolumeId, "2");
+        Put(setting::kMidiVolumeId, "3");
         for (int i = 0; i < 3; ++i) {
             EffectsPreset preset;
             preset.SetName(i ? "Preset " + std::to_string(i) : std::string("Default"));
@@ -101,6 +107,8 @@ protected:
             preset.Set(field::kChorusDepth, 30 + i);
             preset.Set(field::ReverbSend(0), 40 + i);
             preset.Set(field::Pitch(0), 64);
+            preset.Set(field::Volume(0), 70 + i);
+            preset.Set(field::Volume(1), 80 + i);
             image_.Write(i, preset);
         }
         const std::vector<uint8_t> bytes = image_.Serialise();
@@ -181,6 +189,22 @@ TEST_F(RaveloProcess, BootUpSendsTheStartupPresetInOrderWithoutSwitches) {
                 << c.arguments << " " << c.boot;
         }
     }
+}
+
+TEST_F(RaveloProcess, BootUpSetsTheLineAndMidiVolumesAndLeavesTheMaster) {
+    Put(setting::kLoadBootPreset, "Yes");
+    Put(setting::kBootPreset, "1");
+    const uint32_t from = Card().NextSequence();
+    EXPECT_EQ(ExitCode(Start("/BOOTUP")), 0);
+    std::vector<std::vector<uint32_t>> sets;
+    for (const card::JournalEntry& e : Card().Journal(from))
+        if (e.code == card::kMixerSet && e.input.size() == 16)
+            sets.push_back({common::LoadU32(e.input.data()), common::LoadU32(e.input.data() + 4),
+                            common::LoadU32(e.input.data() + 8), common::LoadU32(e.input.data() + 12)});
+    const std::vector<std::vector<uint32_t>> expected = {{card::kMixerLineVolume, 2, 71 * 512, 71 * 512},
+                                                         {card::kMixerMidiVolume, 2, 81 * 512, 81 * 512}};
+    EXPECT_EQ(sets, expected);
+    EXPECT_EQ(Card().Mixer().Controls()[0].left, card::kMixerDefaultLevel);
 }
 
 TEST_F(RaveloProcess, SecondStartRestoresTheFirstWindowAndEnds) {

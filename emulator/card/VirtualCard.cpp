@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CardDeviceRequests.h"
+#include "CardOutputRequests.h"
 #include "card/BankPlacement.h"
 #include "card/Inspection.h"
 #include "cardmodel/MemoryMap.h"
@@ -91,9 +92,11 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
     InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
-    InstallCardDevices(devices_, [this](uint32_t code, bool journaled, DeviceHandler handler) {
+    const auto install = [this](uint32_t code, bool journaled, DeviceHandler handler) {
         connectionHandlers_[code] = {std::move(handler), journaled};
-    });
+    };
+    InstallCardDevices(devices_, install);
+    InstallCardOutputs(mixer_, install);
     synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
         frameHandlers_[code] = std::move(handler);
     });
@@ -350,6 +353,7 @@ void VirtualCard::EndConnection(uint32_t connection) {
 
 void VirtualCard::ResetLocked() {
     devices_.ClearMidiJournal();
+    mixer_.Reset();
     synth_.Reset();
     state_.sampleSources.clear();
     state_.memory.Reset();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CardDevices.h"
+#include "CardMixer.h"
 #include "card/BankPlacement.h"
 #include "card/CardMemory.h"
 #include "cardmodel/CardFrame.h"
@@ -92,6 +93,8 @@ public:
 
     // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
     CardDevices& Devices() { return devices_; }
+    // The card's mixer (emulator/devices).
+    CardMixer& Mixer() { return mixer_; }
 
     // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
     // `frames` stereo frames of the card's output from card memory (a capture asked for
@@ -160,6 +163,7 @@ private:
     bool stopRequested_ = false;
     bool keepJournalData_ = true;
     CardDevices devices_;
+    CardMixer mixer_;
     synth::Synth synth_;
     synth::Capture capture_;
 };

@@ -133,4 +133,16 @@ uint32_t CCardDeviceClient::MidiJournal(uint32_t fromSequence, std::vector<MidiJ
     }
 }
 
+uint32_t CCardDeviceClient::MixerState(std::vector<MixerControl>& controls) {
+    std::vector<uint8_t> reply;
+    if (const uint32_t status = Call(kMixerState, {}, &reply))
+        return status;
+    ByteReader in(reply.data(), reply.size());
+    return DecodeMixerState(in, controls) ? 0 : kErrorInvalidData;
+}
+
+uint32_t CCardDeviceClient::MixerSet(uint32_t control, uint32_t channels, uint32_t left, uint32_t right) {
+    return Call(kMixerSet, U32Fields({control, channels, left, right}));
+}
+
 } // namespace card

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CardDeviceRequests.h"
+#include "CardOutputRequests.h"
 #include "PipeChannel.h"
 
 namespace card {
@@ -37,6 +38,11 @@ public:
     uint32_t InjectMidiIn(uint32_t id, const std::vector<midi::Event>& events);
 
     uint32_t MidiJournal(uint32_t fromSequence, std::vector<MidiJournalEntry>& entries, uint32_t& nextSequence);
+
+    // The card's mixer: every control with its levels and change count; one control set
+    // (one channel sets both).
+    uint32_t MixerState(std::vector<MixerControl>& controls);
+    uint32_t MixerSet(uint32_t control, uint32_t channels, uint32_t left, uint32_t right);
 
 private:
     uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);

@@ -22,6 +22,7 @@ const std::vector<CardDevice>& CardDeviceTable() {
     static const std::vector<CardDevice> table = {
         {DeviceKind::MidiOut, 0, "Ardel 9407, Midi Out"},
         {DeviceKind::MidiIn, 0, "Ardel 9407, Midi In"},
+        {DeviceKind::Mixer, 0, "Ardel 9407, Mixer"},
     };
     return table;
 }
@@ -38,7 +39,9 @@ CardDevices::CardDevices(Clock clock) : clock_(std::move(clock)) {
 
 uint32_t CardDevices::Open(DeviceKind kind, uint32_t id, uint32_t connection) {
     const auto& table = CardDeviceTable();
-    if (std::none_of(table.begin(), table.end(), [&](const CardDevice& d) { return d.kind == kind && d.id == id; }))
+    // The mixer has no holder: every program may use it at once.
+    if (kind == DeviceKind::Mixer ||
+        std::none_of(table.begin(), table.end(), [&](const CardDevice& d) { return d.kind == kind && d.id == id; }))
         return cardmodel::kErrorInvalidParameter;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!holders_.emplace(Key{kind, id}, connection).second)

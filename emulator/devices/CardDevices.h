@@ -60,7 +60,7 @@ public:
     CardDevices& operator=(const CardDevices&) = delete;
 
     // Each returns 0 or a system error code: kErrorInvalidParameter for a device the card
-    // does not have, kErrorBusy when another connection holds it, kErrorInvalidHandle for
+    // does not have or one that is not a port (the mixer), kErrorBusy when another connection holds it, kErrorInvalidHandle for
     // a port the connection does not hold.
     uint32_t Open(devices::DeviceKind kind, uint32_t id, uint32_t connection);
     uint32_t Close(devices::DeviceKind kind, uint32_t id, uint32_t connection);

@@ -4,7 +4,7 @@
 //           | fail CODE COUNT [ERROR [SKIP]] | reset | state | stop | banks
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 //           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects
-//           | play FILE.mid | record FILE.wav SECONDS
+//           | play FILE.mid | record FILE.wav SECONDS | mixer [master|line|midi LEVEL [RIGHT]]
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
@@ -20,6 +20,7 @@
 #include "CardDeviceClient.h"
 #include "CardReport.h"
 #include "MidiReport.h"
+#include "OutputReport.h"
 #include "RegisterClient.h"
 #include "card/EffectState.h"
 #include "cardmodel/MemoryMap.h"
@@ -35,6 +36,7 @@ const char* const kUsage =
     "               | config 0|1 | busy PORTS | programs\n"
     "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects\n"
     "               | play FILE.mid | record FILE.wav SECONDS\n"
+    "               | mixer [master|line|midi LEVEL [RIGHT]]\n"
     "EVENT: a short message in hexadecimal, status first (903C7F: note on C3 velocity 127 channel 1)\n";
 
 constexpr uint32_t kMaxRepeat = 1000000;
@@ -97,6 +99,31 @@ int MidiIn(const std::string& pipe, std::vector<std::string> args) {
         return 1;
     }
     return status ? Fail(status) : 0;
+}
+
+// Shows the card's mixer, or sets one control: one level for both channels, or left and right.
+int Mixer(const std::string& pipe, const std::vector<std::string>& args) {
+    std::vector<uint32_t> levels;
+    const uint32_t control = args.empty() ? 0 : card::MixerControlByName(args[0]);
+    if (!args.empty() && (!control || !Numbers(args, 1, levels) || levels.empty() || levels.size() > 2)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    card::CCardDeviceClient client;
+    if (!client.Open(pipe)) {
+        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+        return 1;
+    }
+    if (control) {
+        const uint32_t status = client.MixerSet(control, static_cast<uint32_t>(levels.size()), levels[0],
+                                                levels.size() == 2 ? levels[1] : levels[0]);
+        return status ? Fail(status) : 0;
+    }
+    std::vector<card::MixerControl> controls;
+    if (const uint32_t status = client.MixerState(controls))
+        return Fail(status);
+    std::fputs(cardctl::FormatMixer(controls).c_str(), stdout);
+    return 0;
 }
 
 // Has the card play a MIDI file on its own clock; returns once the card has it all.
@@ -178,6 +205,8 @@ int Run(std::vector<std::string> args) {
     }
     if (!args.empty() && args[0] == "midi-in")
         return MidiIn(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "mixer")
+        return Mixer(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
     if (args.size() == 2 && args[0] == "play")
         return Play(pipe, args[1]);
     if (args.size() == 3 && args[0] == "record")

@@ -12,6 +12,8 @@ const char* KindName(devices::DeviceKind kind) {
         return "Midi Out";
     case devices::DeviceKind::MidiIn:
         return "Midi In";
+    case devices::DeviceKind::Mixer:
+        return "Mixer";
     }
     return "?";
 }

@@ -58,7 +58,8 @@ const midi::Event kNoteOn{midi::kAtOnce, 0x99, 60, 127};
 
 TEST_F(DeviceRequests, ListsTheCardsDevicesAndWhichAreOpen) {
     auto list = List();
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].device.name, "Ardel 9407, Mixer");
     EXPECT_EQ(list[0].device.name, "Ardel 9407, Midi Out");
     EXPECT_FALSE(list[0].open);
     ASSERT_EQ(OpenPort(3, DeviceKind::MidiIn), 0u);
@@ -143,7 +144,8 @@ TEST_F(DeviceRequests, MalformedBodiesAreRefused) {
         std::vector<uint8_t> body;
     } cases[] = {
         {kDeviceList, {0}},
-        {kDeviceOpen, U32Fields({2, 0})},  // no such kind
+        {kDeviceOpen, U32Fields({devices::kDeviceKinds, 0})},  // no such kind
+        {kDeviceOpen, U32Fields({static_cast<uint32_t>(DeviceKind::Mixer), 0})},  // not a port
         {kDeviceOpen, U32Fields({0})},
         {kDeviceOpen, U32Fields({0, 0, 0})},
         {kMidiOut, U32Fields({0, 2, 0, 0})},        // two events announced, one sent

@@ -23,11 +23,13 @@ midi::Event Ev(uint8_t status, uint8_t d1 = 0, uint8_t d2 = 0, uint32_t stamp = 
 
 TEST_F(Devices, TheTableNamesTheCardsMidiPorts) {
     const auto& table = CardDeviceTable();
-    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0].kind, DeviceKind::MidiOut);
     EXPECT_EQ(table[0].name, "Ardel 9407, Midi Out");
     EXPECT_EQ(table[1].kind, DeviceKind::MidiIn);
     EXPECT_EQ(table[1].name, "Ardel 9407, Midi In");
+    EXPECT_EQ(table[2].kind, DeviceKind::Mixer);
+    EXPECT_EQ(table[2].name, "Ardel 9407, Mixer");
 }
 
 TEST_F(Devices, APortHasOneHolderAtATime) {

@@ -2,6 +2,7 @@
 // stream and the exit codes, for user banks and for the real DLS collection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -9,6 +10,9 @@
 #include "Bankc.h"
 #include "TestFiles.h"
 #include "Unpack.h"
+#include "card/BankPlacement.h"
+#include "card/CardMemory.h"
+#include "dls/tests/DlsBuilder.h"
 #include "format/Bank94b.h"
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
@@ -55,18 +59,38 @@ TEST(BankcArguments, SwitchesAndPaths) {
         EXPECT_FALSE(ParseArguments(args, settings, error)) << args.size();
 }
 
+TEST(BankcArguments, FitMemoryTakesBytesOrBinaryMultiples) {
+    const std::vector<std::pair<std::string, std::uint64_t>> good = {
+        {"67108864", 67108864u}, {"65536K", 67108864u}, {"64M", 67108864u}, {"64m", 67108864u}, {"1G", 1u << 30}};
+    for (const auto& [text, bytes] : good) {
+        toolkit::JobSettings settings;
+        std::string error;
+        ASSERT_TRUE(ParseArguments({"--fit-memory", text, "a.dls", "b.94b"}, settings, error)) << text << error;
+        EXPECT_EQ(settings.fitMemory, bytes) << text;
+        EXPECT_TRUE(settings.fitWaves);
+    }
+    toolkit::JobSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"a.dls", "b.94b"}, settings, error));
+    EXPECT_EQ(settings.fitMemory, 0u);
+    EXPECT_FALSE(settings.fitWaves);
+    for (const char* bad : {"0", "-1", "4G", "4294967296", "64MB", "M", "", "0x100"})
+        EXPECT_FALSE(ParseArguments({"--fit-memory", bad, "a.dls", "b.94b"}, settings, error)) << bad;
+    EXPECT_FALSE(ParseArguments({"a.dls", "b.94b", "--fit-memory"}, settings, error));
+}
+
 struct Output {
     std::string out;
     std::string err;
     std::size_t writes = 0;
-    int Run(const std::vector<std::string>& args, bool terminal = true) {
+    int Run(const std::vector<std::string>& args, bool terminal = true, Clock clock = Clock()) {
         return bankc::Run(
             args,
             [this](const std::string& text) {
                 out += text;
                 ++writes;
             },
-            [this](const std::string& text) { err += text; }, terminal);
+            [this](const std::string& text) { err += text; }, terminal, std::move(clock));
     }
 };
 
@@ -242,6 +266,47 @@ TEST(Bankc, ProgressIsWrittenOnlyWhenItChanges) {
         EXPECT_NE(log.out.find(step), std::string::npos) << step;
 }
 
+// On a terminal a step shows at once the first time, then at most every 100 ms; the last
+// text shows at the end.
+TEST(Bankc, ATerminalGetsEachStepAtOnceAndItsUpdatesPaced) {
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    const auto updatesOf = [](const std::string& out) {
+        std::vector<std::string> updates;
+        for (std::size_t at = out.find('\r'); at != std::string::npos;) {
+            const std::size_t next = out.find('\r', at + 1);
+            std::string text = out.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+            text.erase(text.find_last_not_of(" \n") + 1);
+            updates.push_back(text);
+            at = next;
+        }
+        return updates;
+    };
+    const auto stepOf = [](const std::string& text) {
+        std::string step;
+        for (char c : text)
+            if (c < '0' || c > '9')
+                step.push_back(c);
+        return step;
+    };
+    // A clock that stands still: each step once, then the last text.
+    Output still;
+    ASSERT_EQ(still.Run({dir.File("gs.dls"), dir.File("gs.94b")}, true, [] { return std::uint64_t(5000); }), kCompiled);
+    const std::vector<std::string> paced = updatesOf(still.out);
+    std::set<std::string> steps;
+    for (const std::string& text : paced)
+        EXPECT_TRUE(steps.insert(stepOf(text)).second) << text;
+    EXPECT_EQ(paced.back(), "Ready");
+    EXPECT_NE(std::find(paced.begin(), paced.end(), "Extracting waves: 0 %"), paced.end());
+    // A clock of a second a text: every changed text.
+    std::uint64_t now = 0;
+    Output quick;
+    ASSERT_EQ(quick.Run({dir.File("gs.dls"), dir.File("gs.94b")}, true, [&now] { return now += 1000; }), kCompiled);
+    const std::vector<std::string> every = updatesOf(quick.out);
+    EXPECT_GT(every.size(), paced.size() + 40);
+    EXPECT_NE(std::find(every.begin(), every.end(), "Extracting waves: 50 %"), every.end());
+}
+
 TEST(Bankc, SharedTablesMakeTheRealCollectionsParametersSmaller) {
     TempDir dir;
     toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
@@ -281,6 +346,38 @@ TEST(Bankc, ADlsInputThatCannotBeConvertedIsReported) {
         EXPECT_EQ(output.err.rfind(c.error, 0), 0u) << c.name << ": " << output.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("gs.94b"))) << c.name;
     }
+}
+
+TEST(Bankc, FitsACollectionToTheCardItNamesAndTheBankLoadsThere) {
+    // Ten waves of 60,000 16-bit samples (1.2 MB, three sample pages) for a card of 1 MB (two
+    // windows of 512 KB, the first holding the card's own tables).
+    const toolkit::dls::testing::TestCollection collection = toolkit::dls::testing::SineKeys(10, 60000, 60);
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("big.dls"), toolkit::dls::testing::BuildDls(collection));
+    const std::uint32_t pages = 8;  // of 64K words: 1 MB
+    Output plain;
+    ASSERT_EQ(plain.Run({dir.File("big.dls"), dir.File("plain.94b")}), kCompiled) << plain.err;
+    card::CardMemory unfitted(pages);
+    std::string error;
+    EXPECT_GT(card::LoadBankFile(unfitted, card::kMapAddress, std::filesystem::path(dir.File("plain.94b")).u16string(),
+                                 error),
+              7);
+
+    Output fitted;
+    ASSERT_EQ(fitted.Run({"--fit-memory", "1M", dir.File("big.dls"), dir.File("fit.94b")}), kCompiled)
+        << fitted.err;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(fitted.err.find("fit: wave wav" + std::to_string(i) + " (\"sine" + std::to_string(i) +
+                                  "\"): 44100 Hz -> 22050 Hz, 60000 -> 30000 samples"),
+                  std::string::npos)
+            << fitted.err;
+    EXPECT_NE(fitted.err.find("fit: 10 waves at half rate"), std::string::npos) << fitted.err;
+    EXPECT_LE(std::filesystem::file_size(dir.File("fit.94b")), 512u * 1024);
+    card::CardMemory memory(pages);
+    EXPECT_EQ(card::LoadBankFile(memory, card::kMapAddress, std::filesystem::path(dir.File("fit.94b")).u16string(),
+                                 error),
+              0)
+        << error;
 }
 
 } // namespace

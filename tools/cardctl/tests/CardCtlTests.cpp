@@ -110,6 +110,22 @@ TEST_F(CardCtl, ShowsTheDecodedEffectState) {
     EXPECT_EQ(Run("effects 1", out), 2u);
 }
 
+TEST_F(CardCtl, ShowsAndSetsTheMixer) {
+    std::string out;
+    ASSERT_EQ(Run("mixer master 40000", out), 0u) << out;
+    ASSERT_EQ(Run("mixer line 100 200", out), 0u) << out;
+    const auto controls = card_.Mixer().Controls();
+    EXPECT_EQ(controls[0].left, 40000u);
+    EXPECT_EQ(controls[0].right, 40000u);
+    EXPECT_EQ(controls[1].right, 200u);
+    ASSERT_EQ(Run("mixer", out), 0u) << out;
+    EXPECT_NE(out.find("control 1  Master Volume   left 40000  right 40000  (set 1 times)"), std::string::npos) << out;
+    EXPECT_NE(out.find("control 2  Line In Volume  left   100  right   200"), std::string::npos) << out;
+    EXPECT_EQ(Run("mixer master 70000", out), 1u);  // above 65535: refused by the card
+    for (const char* bad : {"mixer wave 1", "mixer master", "mixer master 1 2 3", "mixer midi x"})
+        EXPECT_EQ(Run(bad, out), 2u) << bad;
+}
+
 TEST_F(CardCtl, ResetsAndStopsTheCard) {
     const uint16_t word = 0x1234;
     ASSERT_TRUE(card_.WriteWords(0x6000, 1, &word));
