@@ -81,7 +81,8 @@ void CVirtualPiano::Press(POINT point) {
     keys.left += kConfine;
     keys.right = view_.keyWidth * kVisibleWhiteKeys - kConfine;
     MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&keys), 2);
-    ClipCursor(&keys);
+    // The cursor is the whole desktop's: it is held only while the button really is down.
+    clipped_ = GetKeyState(VK_LBUTTON) < 0 && ClipCursor(&keys);
     InvalidateRect(hwnd_, nullptr, FALSE);
     if (!Play(note, true))
         Release();
@@ -111,7 +112,9 @@ void CVirtualPiano::Release() {
     pressed_ = false;
     const int note = held_;
     held_ = -1;
-    ClipCursor(nullptr);
+    if (clipped_)
+        ClipCursor(nullptr);
+    clipped_ = false;
     ReleaseCapture();
     InvalidateRect(hwnd_, nullptr, FALSE);
     Play(note, false);

@@ -22,6 +22,8 @@ public:
     int FirstWhite() const { return view_.firstWhite; }
     int HeldNote() const { return held_; }
     int KeyWidth() const { return view_.keyWidth; }
+    // Whether a press confines the cursor now.
+    bool HoldsCursor() const { return clipped_; }
     // Marks a note as held (an incoming note), -1 for none.
     void MarkNote(int note);
     // The scroll bar moved to `position`.
@@ -45,6 +47,7 @@ private:
     HWND scrollBar_ = nullptr;
     int held_ = -1;
     bool pressed_ = false;
+    bool clipped_ = false;
 };
 
 } // namespace tessaly
