@@ -39,7 +39,6 @@ std::vector<std::size_t> AllRegions(const Instrument& instrument) {
     return all;
 }
 
-bool WriteText(ByteSink& sink, const std::string& text) { return sink.Write(text.data(), text.size()); }
 
 double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
@@ -363,8 +362,9 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
 struct DlsExtractor::Sinks {
     Sinks(const WorkFiles& files, std::size_t memoryBudget) : bank(files.bank, files.spill, memoryBudget) {}
     PieceFile bank;
-    Bytes insx, pcmx, list;
-    VectorSink instrumentIndex{insx}, waveIndex{pcmx}, listText{list};
+    Bytes insx, pcmx;
+    VectorSink instrumentIndex{insx}, waveIndex{pcmx};
+    std::string list;
     std::size_t instruments = 0, drumSets = 0;
 };
 
@@ -372,7 +372,8 @@ struct DlsExtractor::Sinks {
 // lines; everything is started anew, so that a second call starts over.
 bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string& outputPath, Sinks& sinks) {
     PieceFile& bank = sinks.bank;
-    ByteSink &instrumentIndex = sinks.instrumentIndex, &list = sinks.listText;
+    ByteSink& instrumentIndex = sinks.instrumentIndex;
+    std::string& list = sinks.list;
     bank.Clear();
     sinks.insx.clear();
     sinks.pcmx.clear();
@@ -381,11 +382,9 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
     std::fill(usedWaves_.begin(), usedWaves_.end(), false);
     Bytes prio;
     PutPrio(prio, files.name, kDlsBankFlag);
-    if (!bank.Write(prio.data(), prio.size()) ||
-        !WriteText(list, Format("%s %s\n", "$ins", files.directory.c_str()) +
-                             Format("%s %s\n", "$pcm", files.directory.c_str()))) {
+    if (!bank.Write(prio.data(), prio.size()))
         return CannotWrite(outputPath, bank.Error());
-    }
+    list = Format("%s %s\n", "$ins", files.directory.c_str()) + Format("%s %s\n", "$pcm", files.directory.c_str());
 
     std::vector<std::size_t> drums, melodic;
     for (std::size_t i = 0; i < collection_.instruments.size(); ++i)
@@ -416,9 +415,9 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
         ++drumSets;
         // Its block: marker, key range, a word a key, the exclusive groups.
         units_.push_back(bank.Written() - before + 2 * (2 + 128 + 70));
-        WriteText(list, Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
-                               static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
-                            lines + "$end\n");
+        list += Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
+                       static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
+                lines + "$end\n";
         if (Stop(Format("%u Drum Sets extracted...", static_cast<unsigned>(drumSets))) ||
             Stop(Format("Extracting drumsets:\t%d %%\n", Percent(k + 1, drums.size()))))
             return false;
@@ -446,7 +445,7 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
         }
         ++instruments;
         units_.push_back(bank.Written() - offset);
-        WriteText(list, Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber));
+        list += Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber);
         if (Stop(Format("%u Instruments Extracted...", static_cast<unsigned>(instruments))) ||
             Stop(Format("Extracting instruments:\t%d %%\n", Percent(k + 1, melodic.size()))))
             return false;
@@ -459,16 +458,17 @@ bool DlsExtractor::KeepBank(PieceFile& bank, const std::string& path) {
     const std::string temporary = path + ".part";
     FileSink file;
     std::string error;
-    if (!file.Create(temporary) || CopyBytes(bank, 0, bank.Size(), file, kKeepBlock) != CopyStatus::Ok ||
-        !file.Close() || !PutFileInPlace(temporary, path, error)) {
-        const int reason = file.Error();
-        file.Close();
-        std::remove(temporary.c_str());
-        Message(Format("Can't write %s: %s", path.c_str(),
-                       reason != 0 ? SystemReason(reason).c_str() : error.empty() ? "short read" : error.c_str()));
-        return false;
-    }
-    return true;
+    const bool written =
+        file.Create(temporary) && CopyBytes(bank, 0, bank.Size(), file, kKeepBlock) == CopyStatus::Ok && file.Close();
+    if (written && PutFileInPlace(temporary, path, error))
+        return true;
+    const int reason = file.Error();
+    file.Close();
+    std::remove(temporary.c_str());
+    if (error.empty())
+        error = reason != 0 ? SystemReason(reason) : "the user bank could not be read";
+    Message(Format("Can't write %s: %s", path.c_str(), error.c_str()));
+    return false;
 }
 
 bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath) {
@@ -513,8 +513,9 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
                 static_cast<unsigned long>(tally_.unused), static_cast<unsigned long>(tally_.cut),
                 static_cast<unsigned long>(tally_.empty)));
 
+    Bytes list(sinks.list.begin(), sinks.list.end());
     for (const auto& [id, data] : {std::pair{"INSX", &sinks.insx}, std::pair{"PCMX", &sinks.pcmx},
-                                   std::pair{".94L", &sinks.list}})
+                                   std::pair{".94L", &list}})
         if (!WriteChunkHeader(bank, id, static_cast<std::uint32_t>(data->size())) ||
             !bank.Write(data->data(), data->size()))
             return CannotWrite(outputPath, bank.Error());
