@@ -18,6 +18,17 @@ uint32_t LastError() {
     return error ? error : kErrorGenFailure;
 }
 
+// The bodies of the requests that carry `events` to port `id`, kMaxFrameEvents a request.
+std::vector<std::vector<uint8_t>> EventBodies(uint32_t id, const std::vector<midi::Event>& events) {
+    std::vector<std::vector<uint8_t>> bodies;
+    for (size_t first = 0; first < events.size(); first += kMaxFrameEvents) {
+        const size_t n = std::min(kMaxFrameEvents, events.size() - first);
+        bodies.push_back(U32Fields({id}));
+        AppendEvents(bodies.back(), std::vector<midi::Event>(events.begin() + first, events.begin() + first + n));
+    }
+    return bodies;
+}
+
 } // namespace
 
 uint32_t CCardDeviceClient::Collect(bool wait) {
@@ -77,16 +88,16 @@ uint32_t CCardDeviceClient::ClosePort(DeviceKind kind, uint32_t id) {
     return Call(kDeviceClose, U32Fields({static_cast<uint32_t>(kind), id}));
 }
 
-uint32_t CCardDeviceClient::PostMidiOut(uint32_t id, const midi::Event& event) {
+uint32_t CCardDeviceClient::PostMidiOut(uint32_t id, const std::vector<midi::Event>& events) {
     if (const uint32_t error = Collect(false))
         return error;
     if (const uint32_t refusal = TakeRefusal())
         return refusal;
-    std::vector<uint8_t> body = U32Fields({id});
-    AppendEvents(body, {event});
-    if (!channel_.Send(MakeFrame(kMidiOut, body)))
-        return LastError();
-    ++outstanding_;
+    for (const std::vector<uint8_t>& body : EventBodies(id, events)) {
+        if (!channel_.Send(MakeFrame(kMidiOut, body)))
+            return LastError();
+        ++outstanding_;
+    }
     return 0;
 }
 
@@ -105,13 +116,9 @@ uint32_t CCardDeviceClient::ReadMidiIn(uint32_t id, std::vector<midi::Event>& ev
 }
 
 uint32_t CCardDeviceClient::InjectMidiIn(uint32_t id, const std::vector<midi::Event>& events) {
-    for (size_t at = 0; at < events.size(); at += kMaxFrameEvents) {
-        const size_t n = std::min(kMaxFrameEvents, events.size() - at);
-        std::vector<uint8_t> body = U32Fields({id});
-        AppendEvents(body, std::vector<midi::Event>(events.begin() + at, events.begin() + at + n));
+    for (const std::vector<uint8_t>& body : EventBodies(id, events))
         if (const uint32_t status = Call(kMidiInInject, body))
             return status;
-    }
     return 0;
 }
 

@@ -23,9 +23,10 @@ public:
     uint32_t OpenPort(devices::DeviceKind kind, uint32_t id);
     uint32_t ClosePort(devices::DeviceKind kind, uint32_t id);
 
-    // Sends one event without waiting for the card's answer, after taking in the answers
-    // that have arrived. A refusal among them is returned by the next call that sends.
-    uint32_t PostMidiOut(uint32_t id, const midi::Event& event);
+    // Sends events without waiting for the card's answer (one request per
+    // kMaxFrameEvents), after taking in the answers that have arrived. A refusal among
+    // them is returned by the next call that sends.
+    uint32_t PostMidiOut(uint32_t id, const std::vector<midi::Event>& events);
     // Waits for every answer outstanding: 0, or the first refusal among them.
     uint32_t Settle();
     uint32_t ResetMidiOut(uint32_t id);
