@@ -177,8 +177,8 @@ TEST_F(CardCtl, ShowsTheCardsDevicesAndDecodesItsMidiJournal) {
     card::CCardDeviceClient program;
     ASSERT_TRUE(program.Open(pipe_));
     ASSERT_EQ(program.OpenPort(devices::DeviceKind::MidiOut, 0), 0u);
-    ASSERT_EQ(program.PostMidiOut(0, {midi::kAtOnce, 0xB9, 0, 1}), 0u);
-    ASSERT_EQ(program.PostMidiOut(0, {midi::kAtOnce, 0x99, 60, 127}), 0u);
+    ASSERT_EQ(program.PostMidiOut(0, {{midi::kAtOnce, 0xB9, 0, 1}}), 0u);
+    ASSERT_EQ(program.PostMidiOut(0, {{midi::kAtOnce, 0x99, 60, 127}}), 0u);
     ASSERT_EQ(program.Settle(), 0u);
     ASSERT_EQ(program.ResetMidiOut(0), 0u);
     ASSERT_EQ(Run("devices", out), 0u) << out;
