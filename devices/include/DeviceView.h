@@ -20,8 +20,10 @@ enum class DeviceKind : uint32_t {
     MidiOut = 0,
     MidiIn = 1,
     Mixer = 2,
+    WaveOut = 3,
+    Joystick = 4,
 };
-constexpr uint32_t kDeviceKinds = 3;  // kinds are numbered 0 to kDeviceKinds - 1
+constexpr uint32_t kDeviceKinds = 5;  // kinds are numbered 0 to kDeviceKinds - 1
 
 enum class DeviceSource : uint32_t {
     System = 0,  // a winmm device: `id` is its device id

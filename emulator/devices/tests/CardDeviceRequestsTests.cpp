@@ -58,7 +58,7 @@ const midi::Event kNoteOn{midi::kAtOnce, 0x99, 60, 127};
 
 TEST_F(DeviceRequests, ListsTheCardsDevicesAndWhichAreOpen) {
     auto list = List();
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.size(), CardDeviceTable().size());
     EXPECT_EQ(list[2].device.name, "Ardel 9407, Mixer");
     EXPECT_EQ(list[0].device.name, "Ardel 9407, Midi Out");
     EXPECT_FALSE(list[0].open);
