@@ -207,8 +207,10 @@ bool CRmiExtractDialog::WindowProc(UINT message, WPARAM, LPARAM, LRESULT& result
     return true;
 }
 
-CToolkitProgressDialog::CToolkitProgressDialog(std::string source, std::string target)
-    : CDialog(IDD_TOOLKIT_PROGRESS), source_(std::move(source)), target_(std::move(target)) {}
+CToolkitProgressDialog::CToolkitProgressDialog(std::string source, std::string target, DWORD fitMemory,
+                                               bool makeFit)
+    : CDialog(IDD_TOOLKIT_PROGRESS), source_(std::move(source)), target_(std::move(target)), fitMemory_(fitMemory),
+      makeFit_(makeFit) {}
 
 CToolkitProgressDialog::~CToolkitProgressDialog() {
     if (!started_)
@@ -240,6 +242,7 @@ BOOL CToolkitProgressDialog::OnInitDialog() {
     lstrcpynA(params_.inputPath, source_.c_str(), MAX_PATH);
     lstrcpynA(params_.outputPath, target_.c_str(), MAX_PATH);
     params_.worker = &worker_;
+    worker_.SetFitMemory(fitMemory_, makeFit_ ? TRUE : FALSE);
     started_ = worker_.Run(&params_) != 0;
     if (!started_) {
         End(IDCANCEL);

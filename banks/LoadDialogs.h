@@ -108,7 +108,11 @@ private:
 // Extraction button or Escape) or could not start.
 class CToolkitProgressDialog : public fw::CDialog {
 public:
-    CToolkitProgressDialog(std::string source, std::string target);
+    // A collection's bank must fit `fitMemory` bytes of the card (0: not checked); with
+    // `makeFit` its waves are made smaller until it does, else a bank too big fails.
+    CToolkitProgressDialog(std::string source, std::string target, DWORD fitMemory = 0, bool makeFit = false);
+    // After a failed job: the card memory the bank needs when it was too big, else 0.
+    DWORD NeededMemory() const { return worker_.NeededMemory(); }
     ~CToolkitProgressDialog() override;
     CToolkitProgressDialog(const CToolkitProgressDialog&) = delete;
     CToolkitProgressDialog& operator=(const CToolkitProgressDialog&) = delete;
@@ -125,6 +129,8 @@ private:
 
     std::string source_;
     std::string target_;
+    DWORD fitMemory_;
+    bool makeFit_;
     int cancelRequested_ = 0;
     bool started_ = false;
     bool ended_ = false;

@@ -203,8 +203,19 @@ int CMemoryManager::LoadDls(const std::string& path, const std::string& proposed
     // The copy loses a read-only mark, so the folder can go with it.
     const bool copied = made && CopyFileA(path.c_str(), source.c_str(), TRUE) &&
                         SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CToolkitProgressDialog dialog(source, bank);
-    if (!copied || dialog.DoModal(hwnd_) != IDOK) {
+    // The bank must fit the card's free memory; when it does not, the user may let its
+    // waves be made smaller (half rate, then 8 bits) until it does.
+    SCardCaps caps;
+    const DWORD freeMemory = dsp_.BankGetCaps(&caps) == 0 ? caps.freeMemory : 0;
+    CToolkitProgressDialog dialog(source, bank, freeMemory, false);
+    bool extracted = copied && dialog.DoModal(hwnd_) == IDOK;
+    if (copied && !extracted && dialog.NeededMemory() != 0 &&
+        ShowMessage(Format(Text(IDS_DLS_TOO_BIG).c_str(), dialog.NeededMemory() / 1048576.0, freeMemory / 1048576.0),
+                    MB_YESNO) == IDYES) {
+        CToolkitProgressDialog fit(source, bank, freeMemory, true);
+        extracted = fit.DoModal(hwnd_) == IDOK;
+    }
+    if (!extracted) {
         ShowMessage(Text(IDS_DLS_NOT_EXTRACTED));
         return -1;
     }

@@ -1,8 +1,27 @@
-# GoogleTest from Debian's source package, built with the project's own compiler.
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Test programs are most of what the test command compiles: their own sources and
+# GoogleTest are built without optimisation or debug information (the code they test
+# keeps the build's own flags).
+set(QUADREL_TEST_COMPILE_OPTIONS -O0 -g0)
+
+# GoogleTest: Debian's built library for the native build; for the Windows build its
+# source package, built with the project's own compiler.
+if(QUADREL_WINDOWS)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  target_compile_options(gtest PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
+  target_compile_options(gtest_main PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+# The precompiled header of what nearly all test programs include, compiled once per build
+# and used by all of them.
+add_library(quadrel_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiled.cpp)
+target_link_libraries(quadrel_test_pch PRIVATE GTest::gtest)
+target_compile_options(quadrel_test_pch PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
+target_precompile_headers(quadrel_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiled.h)
 
 # quadrel_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
 # One executable and one CTest entry per test file group, run by cmake/run-test.sh (under
@@ -18,6 +37,8 @@ function(quadrel_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_compile_options(${T_NAME} PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${T_NAME} REUSE_FROM quadrel_test_pch)
   add_test(NAME ${T_NAME}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${CMAKE_BINARY_DIR}/Testing/logs/${T_NAME}.log
       ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}> --gtest_color=no)

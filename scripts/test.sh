@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
 # Sets up, builds both presets and runs every test: native tests directly, Windows
-# tests under Wine in a prefix made fresh for this run.
+# tests under Wine in a prefix made fresh for this run. Prints the time of each step.
 set -uo pipefail
 start=$(date +%s)
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
 jobs=$(nproc)
-cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" || exit 1
-cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" || exit 1
+
+# step NAME COMMAND...: runs the command and prints its wall and CPU time.
+step() {
+  local name=$1
+  shift
+  local TIMEFORMAT="step $name: %0R s (CPU %0U s user, %0S s system)"
+  time "$@"
+}
+
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
+
+step setup bash scripts/setup.sh || exit 1
+step "native build" build native || exit 1
 
 prefix=build/windows/wineprefix
+cmake --preset windows >/dev/null || exit 1
 WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null
 WINEPREFIX=$PWD/$prefix-x11 wineserver -k 2>/dev/null
 rm -rf "$prefix" "$prefix-x11"
+# The fresh prefix is made while the Windows build runs; the first test waits for it.
+build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 &
+prefix_maker=$!
+
+step "windows build" build windows || exit 1
 
 # Tests that draw real windows get an X server of their own.
 xvfb_pid=""
@@ -26,8 +42,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 status=0
-ctest --preset native -j "$jobs" || status=1
-ctest --preset windows -j "$jobs" || status=1
+step "native tests" ctest --preset native -j "$jobs" || status=1
+wait "$prefix_maker"
+step "windows tests" ctest --preset windows -j "$jobs" || status=1
 
 WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null
 WINEPREFIX=$PWD/$prefix-x11 wineserver -k 2>/dev/null

@@ -188,3 +188,16 @@ void CWinThreadExtractDLS::InitXTractBank() {
     if (job_ != nullptr)
         job_->job.ClearFileNames();
 }
+
+void CWinThreadExtractDLS::SetFitMemory(DWORD bytes, BOOL makeFit) {
+    if (job_ == nullptr)
+        return;
+    job_->job.Settings().fitMemory = bytes;
+    job_->job.Settings().fitWaves = makeFit != FALSE;
+}
+
+DWORD CWinThreadExtractDLS::NeededMemory() const {
+    if (job_ == nullptr)
+        return 0;
+    return static_cast<DWORD>(std::min<std::uint64_t>(job_->job.NeededMemory(), 0xFFFFFFFFu));
+}

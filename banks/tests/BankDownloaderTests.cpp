@@ -6,6 +6,7 @@
 
 #include <fw/FileDialogScript.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BankFixture.h"
+#include "dls/tests/DlsBuilder.h"
 #include "BankManagerApp.h"
 #include "CardServer.h"
 #include "LoadDialogs.h"
@@ -423,6 +425,44 @@ TEST_F(BankManager, FailedExtractionLeavesNothingBehind) {
     EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -");
     EXPECT_EQ(TemporaryBanks(), before);
     EXPECT_EQ(FolderNames(folder.File("")), std::set<std::string>{"broken.dls"});
+}
+
+// A collection whose bank does not fit the card's free memory: the user is asked, and
+// on Yes its waves are made smaller until it does (the toolkit's fit), else nothing is
+// loaded.
+TEST_F(BankManager, ACollectionTooBigForTheCardIsFittedOnlyWhenTheUserSaysYes) {
+    // Sixteen waves of 262,000 16-bit samples, a sample page each: 8.4 MB of an 8 MB card.
+    const toolkit::dls::testing::TestCollection collection = toolkit::dls::testing::SineKeys(16, 262000, 40);
+    const common::Bytes dls = toolkit::dls::testing::BuildDls(collection);
+    for (const UINT answer : {kNoButton, kYesButton}) {
+        Card().Reset();
+        OpenPanel();
+        const JobFolder folder("too-big");
+        const std::string path = folder.File("big.dls");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(dls.data()), static_cast<std::streamsize>(dls.size()));
+        }
+        fw::CFileDialogScript files;
+        files.Choose(path);
+        AnswerMessageBoxes({answer, kNoButton});
+        panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
+
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 2u) << answer;
+        EXPECT_EQ(boxes[0].rfind("The bank made from this collection needs ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(" MB of card memory, but only 8.0 MB are free. Make it fit"), std::string::npos)
+            << boxes[0];
+        if (answer == kYesButton) {
+            EXPECT_EQ(boxes[1], "Do you want to save extracted file?");
+            EXPECT_EQ(Slots().GetItemText(0, 0), "big      (0)");
+        } else {
+            EXPECT_EQ(boxes[1], "DSL Sound Bank not extracted...");
+            EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -");
+        }
+        EXPECT_EQ(FolderNames(folder.File("")), std::set<std::string>{"big.dls"}) << answer;
+        panel_.reset();
+    }
 }
 
 // A SoundFont takes the DLS road from Load and when dropped: the toolkit converts it, the

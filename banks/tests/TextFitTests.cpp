@@ -1,42 +1,36 @@
 // Every dialog and page of the bank manager, in each language: every text fits.
 #include <gtest/gtest.h>
-#include <shlwapi.h>
 
 #include <fw/FileDialog.h>
 
 #include <memory>
 #include <string>
 
-#include "LoadDialogs.h"
-#include "Lumora.h"
-#include "MainPanel.h"
 #include "InstrumentPreview.h"
+#include "LoadDialogs.h"
+#include "MainPanel.h"
 #include "MemoryManager.h"
+#include "PanelFixture.h"
 #include "ProgramChoiceDialog.h"
 #include "StartupBanksDialog.h"
+#include "TextFitCheck.h"
 #include "Texts.h"
 #include "tessaly_res.h"
-#include "TestCard.h"
-#include "TextFitCheck.h"
 
 namespace {
 
-using quadrel_test::Suffix;
+using tessaly_test::Suffix;
 
-TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
-    const std::string root = "SOFTWARE\\Quadrel Tests\\Tessaly\\TextFit-" + Suffix();
-    const std::string productKey = root + "-product";
-    SetRegRootLocation(root.c_str());
-    SetProductKeyForTests(productKey.c_str());
-    WriteRegPrivateProfileDWORD(nullptr, "No Protection", 1, productKey.c_str());
-    tessaly::CDspLibrary dsp;
-    ASSERT_TRUE(dsp.Load("Pendrel.dll", tessaly::RegistryReader()));
+// The panel test's settings and card; the check opens a panel of its own per language.
+using TextFit = tessaly_test::CPanelTest;
+
+TEST_F(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
+    ASSERT_TRUE(dsp_.Load("Pendrel.dll", tessaly::RegistryReader()));
     const std::string missing = "c:\\no-such-folder-" + Suffix() + "\\bank";
-
     const std::vector<text_fit::SOpener> openers = {
         {"main panel",
          [&] {
-             tessaly::CMainPanel panel(dsp, "Tessaly");
+             tessaly::CMainPanel panel(dsp_, "Tessaly text fit " + Suffix());
              ASSERT_TRUE(panel.Create());
              for (int page : {tessaly::CMainPanel::kExplorerPage, tessaly::CMainPanel::kCompilerPage,
                               tessaly::CMainPanel::kDownloaderPage})
@@ -56,7 +50,7 @@ TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
              open.DoModal();
          },
          true},
-        {"bank download", [&] { tessaly::CBankDownloadDialog(dsp, missing + ".94b").DoModal(nullptr); }, true},
+        {"bank download", [&] { tessaly::CBankDownloadDialog(dsp_, missing + ".94b").DoModal(nullptr); }, true},
         {"RMI extraction",
          [&] { tessaly::CRmiExtractDialog(missing + ".rmi", INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE).DoModal(nullptr); },
          true},
@@ -65,10 +59,6 @@ TEST(TextFit, EveryDialogOfTheBankManagerInEveryLanguage) {
     };
     const auto problems = text_fit::CheckEveryDialog("Tessaly", GetModuleHandleA(nullptr), openers);
     EXPECT_TRUE(problems.empty()) << text_fit::Lines(problems);
-
-    SetProductKeyForTests(nullptr);
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, root.c_str());
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey.c_str());
 }
 
 } // namespace

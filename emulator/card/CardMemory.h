@@ -8,7 +8,7 @@
 namespace card {
 
 constexpr uint32_t kDefaultPages = 64;
-constexpr uint32_t kMaxPages = 256;
+constexpr uint32_t kMaxPages = 512;  // 64 MB, all the sample pages a bank may have
 
 // The initial layout.
 constexpr uint32_t kReservedAddress = 0;

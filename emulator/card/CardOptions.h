@@ -1,6 +1,6 @@
 // The virtual card program's command line:
 //   VirtualCard.exe [/PAGES n] [/PIPE name] [/BANK file]
-// Switches are case-insensitive; n is 1 to 256 pages of 64K words.
+// Switches are case-insensitive; n is 1 to 512 pages of 64K words.
 #pragma once
 
 #include <cstdint>

@@ -18,11 +18,14 @@ TEST(CardOptions, DefaultsAndSwitches) {
     EXPECT_EQ(options.pages, 2u);
     EXPECT_EQ(options.pipeName, "\\\\.\\pipe\\other");
     EXPECT_EQ(options.bankFile, "C:\\b.94b");
+    // A 64 MB card.
+    ASSERT_TRUE(ParseCardOptions({"/PAGES", "512"}, options, error));
+    EXPECT_EQ(options.pages, 512u);
 }
 
 TEST(CardOptions, BadCommandLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> cases = {
-        {"/PAGES"}, {"/PAGES", "0"}, {"/PAGES", "257"}, {"/PAGES", "12x"}, {"/PAGES", "-1"},
+        {"/PAGES"}, {"/PAGES", "0"}, {"/PAGES", "513"}, {"/PAGES", "12x"}, {"/PAGES", "-1"},
         {"/PAGES", "4294967297"}, {"/PIPE", ""}, {"/SIZE", "2"}, {"pages"},
     };
     for (const auto& args : cases) {

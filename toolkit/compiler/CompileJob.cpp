@@ -34,6 +34,7 @@ JobResult CompileJob::Run() {
     if (!report_.Create(settings_.workDirectory + kReportFile))
         return JobResult::NoReport;
     output_.report = [this](const std::string& text) { report_.Write(text); };
+    neededMemory_ = 0;
     bool ok = false;
     switch (ClassifyInput(settings_.input)) {
     case InputKind::Dls:

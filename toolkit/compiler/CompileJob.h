@@ -22,6 +22,10 @@ struct JobSettings {
     bool samples = true;
     bool parameters = true;
     std::uint32_t blockSizeLimit = 0;
+    // A collection's bank must fit this much card memory (bytes; 0: not checked); with
+    // fitWaves its waves are changed until it does, else a bank too big fails.
+    std::uint64_t fitMemory = 0;
+    bool fitWaves = false;
     // A collection's extracted ".94K" stays beside the output when the compile succeeds.
     bool keepDescription = false;
 };
@@ -51,6 +55,10 @@ public:
     // The extraction a ".dls" input runs; without one such a job fails.
     void SetDlsExtraction(DlsExtraction extraction) { dls_ = std::move(extraction); }
     const CompileOutput& Output() const { return output_; }
+    // The card memory the last job's bank needed when it failed for being bigger than the
+    // settings' fitMemory (the waves left as they were); 0 otherwise.
+    std::uint64_t NeededMemory() const { return neededMemory_; }
+    void SetNeededMemory(std::uint64_t bytes) { neededMemory_ = bytes; }
 
     // Creates the report, runs the job for the input's kind, closes the report. NoReport
     // when the report cannot be created (nothing else is done).
@@ -75,6 +83,7 @@ private:
     CompileOutput output_;
     TextFile report_;
     DlsExtraction dls_;
+    std::uint64_t neededMemory_ = 0;
 };
 
 } // namespace toolkit

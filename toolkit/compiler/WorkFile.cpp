@@ -16,7 +16,14 @@ constexpr std::size_t kZeroBlock = 600;  // zero padding goes out 300 words at a
 bool StdioFile::Create(const std::string& path, const char* mode) {
     Close();
     file_ = std::fopen(path.c_str(), mode);
-    return file_ != nullptr;
+    if (file_ == nullptr)
+        return false;
+    buffer_.resize(kStdioBuffer);
+    if (std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size()) != 0) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 bool StdioFile::Close() {
@@ -35,20 +42,34 @@ bool TextFile::Write(const std::string& text) {
 bool WorkFile::Create(const std::string& path) {
     path_ = path;
     size_ = 0;
+    position_ = 0;
+    direction_ = Direction::None;
     return file_.Create(path, "w+b");
 }
 
-bool WorkFile::Seek(std::uint64_t offset) {
+bool WorkFile::Seek(std::uint64_t offset, Direction direction) {
+    if (file_.Get() == nullptr)
+        return false;
+    if (offset == position_ && direction == direction_)
+        return true;
     // Offsets travel as long through fseek; working files stay far below that.
-    return file_.Get() != nullptr && offset <= static_cast<std::uint64_t>(LONG_MAX) &&
-           std::fseek(file_.Get(), static_cast<long>(offset), SEEK_SET) == 0;
+    direction_ = Direction::None;
+    if (offset > static_cast<std::uint64_t>(LONG_MAX) ||
+        std::fseek(file_.Get(), static_cast<long>(offset), SEEK_SET) != 0)
+        return false;
+    position_ = offset;
+    direction_ = direction;
+    return true;
 }
 
 bool WorkFile::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
-    if (!Seek(offset))
+    if (!Seek(offset, Direction::Writing))
         return false;
-    if (count != 0 && std::fwrite(data, 1, count, file_.Get()) != count)
+    if (count != 0 && std::fwrite(data, 1, count, file_.Get()) != count) {
+        direction_ = Direction::None;
         return false;
+    }
+    position_ += count;
     size_ = std::max(size_, offset + count);
     return true;
 }
@@ -65,9 +86,14 @@ bool WorkFile::AppendZeros(std::uint64_t count) {
 }
 
 bool WorkFile::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {
-    if (offset > size_ || size_ - offset < count || !Seek(offset))
+    if (offset > size_ || size_ - offset < count || !Seek(offset, Direction::Reading))
         return false;
-    return count == 0 || std::fread(dest, 1, count, file_.Get()) == count;
+    if (count != 0 && std::fread(dest, 1, count, file_.Get()) != count) {
+        direction_ = Direction::None;
+        return false;
+    }
+    position_ += count;
+    return true;
 }
 
 bool WorkFile::AppendU16(std::uint16_t value) {

@@ -13,7 +13,9 @@
 
 namespace toolkit {
 
-// Owns one stdio stream.
+// Owns one stdio stream, fully buffered in blocks of kStdioBuffer bytes.
+constexpr std::size_t kStdioBuffer = 0x20000;
+
 class StdioFile {
 public:
     StdioFile() = default;
@@ -29,6 +31,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
 };
 
 // A text file written piece by piece in the system's text mode: the reports and
@@ -73,11 +76,17 @@ public:
     bool ReadWords(std::uint64_t offset, std::size_t count, std::vector<std::uint16_t>& words);
 
 private:
-    bool Seek(std::uint64_t offset);
+    enum class Direction { None, Reading, Writing };
+    // Moves the stream to `offset` for `direction`; a seek is made only when the stream is
+    // elsewhere or changes direction (which the C library requires between a write and a
+    // read), so that appends and sequential reads stay in the stream's buffer.
+    bool Seek(std::uint64_t offset, Direction direction);
 
     StdioFile file_;
     std::string path_;
     std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+    Direction direction_ = Direction::None;
 };
 
 } // namespace toolkit

@@ -40,6 +40,8 @@ std::vector<std::size_t> AllRegions(const Instrument& instrument) {
 
 bool WriteText(ByteSink& sink, const std::string& text) { return sink.Write(text.data(), text.size()); }
 
+double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
 } // namespace
 
 std::vector<DrumKey> SplitDrumKeys(const Instrument& instrument, std::uint8_t lowKey, std::uint8_t highKey) {
@@ -81,9 +83,15 @@ bool DlsExtractor::Stop(const std::string& text, std::uint32_t parameter) {
     return stopped_;
 }
 
-void DlsExtractor::Message(const std::string& text) { Report(hooks_.messages, text); }
+void DlsExtractor::Message(const std::string& text) {
+    if (!quiet_)
+        Report(hooks_.messages, text);
+}
 
-void DlsExtractor::Note(const std::string& text) { Report(hooks_.notes, text); }
+void DlsExtractor::Note(const std::string& text) {
+    if (!quiet_)
+        Report(hooks_.notes, text);
+}
 
 // The working files lie beside the output: their failures are the output's.
 bool DlsExtractor::CannotWrite(const std::string& outputPath, int error) {
@@ -118,6 +126,7 @@ int DlsExtractor::ScanDls(std::unique_ptr<ByteSource> source) {
     if (result != kScanOk)
         CloseDls();
     usedWaves_.assign(collection_.waves.size(), false);
+    uses_.assign(collection_.waves.size(), WaveUse());
     return result;
 }
 
@@ -214,7 +223,7 @@ std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::siz
             error_ = "region out of range";
             return 0;
         }
-    const RegionReduction reduction = ReduceRegions(current_, regions, kInstrumentWaves);
+    RegionReduction reduction = ReduceRegions(current_, regions, kInstrumentWaves);
     if (!reduction.fits) {
         error_ = Format("instrument of %lu regions, still %lu after reduction; a bank instrument has at most %lu",
                         static_cast<unsigned long>(reduction.before),
@@ -224,7 +233,8 @@ std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::siz
         return 0;
     }
     std::vector<VoiceRegion> voices;
-    for (const Region& region : reduction.regions) {
+    for (Region& region : reduction.regions) {
+        ApplyFit(region);
         VoiceRegion voice;
         voice.region = &region;
         voice.articulation = RegionArticulation(current_, region);
@@ -239,8 +249,10 @@ std::uint32_t DlsExtractor::XtractIns(ByteSink& bank, const std::vector<std::siz
         error_ = "Error in writing an instrument";
         return 0;
     }
-    for (const VoiceRegion& voice : voices)
+    for (const VoiceRegion& voice : voices) {
         usedWaves_[voice.waveNumber] = true;
+        ObserveVoice(voice);
+    }
     if (reduction.reduced) {
         ++tally_.reduced;
         Note(Format("warning: %s reduced from %lu to %lu regions (a bank instrument has at most %lu): %s",
@@ -285,8 +297,16 @@ int DlsExtractor::ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instr
 std::uint32_t DlsExtractor::XtractWav(std::size_t index, ByteSink& bank, ByteSink& waveIndex) {
     const WaveRecord& wave = collection_.waves[index];
     Bytes file;
-    if (!BuildWaveFile(*dls_, wave, file, error_))
-        return 0;
+    const auto change = changes_.find(index);
+    if (change == changes_.end()) {
+        if (!BuildWaveFile(*dls_, wave, file, error_))
+            return 0;
+    } else {
+        std::vector<std::int16_t> samples;
+        if (!ReadWaveSamples(*dls_, change->second.original, samples, error_))
+            return 0;
+        BuildWaveFileFrom(wave, FitSamples(samples, change->second, wave), file);
+    }
     const std::uint64_t offset = bank.Written();
     if (offset > 0xFFFFFFFFu || file.size() > 0xFFFFFFFFu - 8) {
         error_ = "bank too large";
@@ -331,6 +351,10 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
     if (ScanDls(dlsPath) != kScanOk)
         return 0;
     tally_ = Tally();
+    units_.clear();
+    changes_.clear();
+    quiet_ = false;
+    needed_ = 0;
     const bool ok = Extract(files, outputPath);
     for (const std::string* file : {&files.instrumentIndex, &files.waveIndex, &files.list})
         std::remove(file->c_str());
@@ -340,14 +364,22 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
     return ok ? 1 : 0;
 }
 
-bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath) {
+struct DlsExtractor::Sinks {
     FileSink bank, instrumentIndex, waveIndex, list;
-    for (const auto& [sink, path] : {std::pair{&bank, &files.bank}, std::pair{&instrumentIndex, &files.instrumentIndex},
-                                     std::pair{&waveIndex, &files.waveIndex}, std::pair{&list, &files.list}})
-        if (!sink->Create(*path)) {
+    std::size_t instruments = 0, drumSets = 0;
+};
+
+// The bank file's "PRIO", the drum sets and instruments with their index entries and list
+// lines; the files are created anew, so that a second call starts over.
+bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string& outputPath, Sinks& sinks) {
+    FileSink &bank = sinks.bank, &instrumentIndex = sinks.instrumentIndex, &list = sinks.list;
+    for (const auto& [sink, path] :
+         {std::pair{&sinks.bank, &files.bank}, std::pair{&sinks.instrumentIndex, &files.instrumentIndex},
+          std::pair{&sinks.waveIndex, &files.waveIndex}, std::pair{&sinks.list, &files.list}})
+        if (!sink->Create(*path))
             return CannotWrite(outputPath, sink->Error());
-            return false;
-        }
+    units_.clear();
+    std::fill(usedWaves_.begin(), usedWaves_.end(), false);
     Bytes prio;
     PutPrio(prio, files.name, kDlsBankFlag);
     if (!bank.Write(prio.data(), prio.size()) ||
@@ -360,7 +392,8 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     for (std::size_t i = 0; i < collection_.instruments.size(); ++i)
         (collection_.instruments[i].IsDrum() ? drums : melodic).push_back(i);
 
-    std::size_t drumSets = 0;
+    std::size_t& drumSets = sinks.drumSets;
+    drumSets = 0;
     std::set<std::uint32_t> drumPrograms;
     if (Stop("0 Drum Sets extraction"))
         return false;
@@ -374,6 +407,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
             continue;
         }
         std::string lines;
+        const std::uint64_t before = bank.Written();
         if (ReadDrumset(drums[k], bank, instrumentIndex, lines) != 0) {
             if (stopped_)
                 return false;
@@ -381,6 +415,8 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
             continue;
         }
         ++drumSets;
+        // Its block: marker, key range, a word a key, the exclusive groups.
+        units_.push_back(bank.Written() - before + 2 * (2 + 128 + 70));
         if (!WriteText(list, Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
                                     static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
                                  lines + "$end\n")) {
@@ -391,7 +427,8 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
             return false;
     }
 
-    std::size_t instruments = 0;
+    std::size_t& instruments = sinks.instruments;
+    instruments = 0;
     std::set<std::pair<std::uint32_t, std::uint32_t>> programs;
     if (Stop("0 Instruments Extraction") || Stop(Format("Extracting Instruments:\t%d %%\n", 0)))
         return false;
@@ -403,6 +440,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
                            program, bankNumber));
             continue;
         }
+        const std::uint64_t offset = bank.Written();
         if (ReadMelodicInstrument(melodic[k], bank, instrumentIndex) != 0) {
             if (stopped_)
                 return false;
@@ -410,6 +448,7 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
             continue;
         }
         ++instruments;
+        units_.push_back(bank.Written() - offset);
         if (!WriteText(list, Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber))) {
             return CannotWrite(outputPath, list.Error());
         }
@@ -417,11 +456,40 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
             Stop(Format("Extracting instruments:\t%d %%\n", Percent(k + 1, melodic.size()))))
             return false;
     }
-    if (instruments == 0 && drumSets == 0) {
+    return true;
+}
+
+bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath) {
+    Sinks sinks;
+    if (!ExtractInstruments(files, outputPath, sinks))
+        return false;
+    if (sinks.instruments == 0 && sinks.drumSets == 0) {
         Message(Format("The DLS collection %s holds no instrument that could be extracted", dls_->Name().c_str()));
         return false;
     }
 
+    if (hooks_.fitMemory != 0) {
+        if (Stop("Fitting the bank to the card's memory"))
+            return false;
+        switch (FitBank()) {
+        case Fit::Unchanged:
+            break;
+        case Fit::TooBig:
+            return false;
+        case Fit::Changed:
+            // Their pitch, loops and gains follow the changed waves.
+            quiet_ = true;
+            tally_ = Tally();
+            const bool again = ExtractInstruments(files, outputPath, sinks);
+            quiet_ = false;
+            if (!again)
+                return false;
+            break;
+        }
+    }
+    FileSink &bank = sinks.bank, &instrumentIndex = sinks.instrumentIndex, &waveIndex = sinks.waveIndex,
+             &list = sinks.list;
+    const std::size_t instruments = sinks.instruments, drumSets = sinks.drumSets;
     tally_.instruments = instruments;
     tally_.drumSets = drumSets;
     if (!ExtractWaves(bank, waveIndex))
@@ -445,7 +513,15 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
     }
     if (Stop("Compiling"))
         return false;
-    return hooks_.compile && hooks_.compile(files.bank, outputPath, instruments + drumSets);
+    if (!hooks_.compile || !hooks_.compile(files.bank, outputPath, instruments + drumSets))
+        return false;
+    if (!changes_.empty()) {
+        FileSource result;
+        if (result.Open(outputPath))
+            Note(Format("fit: the bank takes %.1f MB (%llu bytes) of the %.1f MB given", Megabytes(result.Size()),
+                        static_cast<unsigned long long>(result.Size()), Megabytes(hooks_.fitMemory)));
+    }
+    return true;
 }
 
 bool DlsExtractor::ExtractWaves(ByteSink& bank, ByteSink& waveIndex) {
@@ -477,6 +553,88 @@ bool DlsExtractor::ExtractWaves(ByteSink& bank, ByteSink& waveIndex) {
             return false;
     }
     return !Stop(Format("%u Samples extracted...", static_cast<unsigned>(tally_.waves)));
+}
+
+void DlsExtractor::ObserveVoice(const VoiceRegion& voice) {
+    WaveUse& use = uses_[voice.waveNumber];
+    const SampleInfo& sample = RegionSample(*voice.region, *voice.wave);
+    use.quietestLevel = std::max(use.quietestLevel, GainLevel(sample.gain));
+    if (!use.loop.looped && LoopInside(sample, voice.wave->sampleCount))
+        use.loop = {true, sample.loopStart, sample.loopLength};
+}
+
+// A region whose wave the fit changed plays it with the loop moved and the gain lowered,
+// as the wave's own playing data already is.
+void DlsExtractor::ApplyFit(Region& region) const {
+    if (changes_.empty())
+        return;
+    const std::uint32_t number = collection_.cueWaves[region.cue];
+    const auto change = changes_.find(number);
+    if (change == changes_.end())
+        return;
+    const WaveRecord& wave = collection_.waves[number];
+    if (region.hasSampleInfo) {
+        FitSampleInfo(region.sampleInfo, change->second, wave.sampleCount);
+    } else if (!wave.hasSampleInfo && change->second.gainShift != 0) {
+        region.hasSampleInfo = true;
+        region.sampleInfo = SampleInfo();
+        FitSampleInfo(region.sampleInfo, change->second, wave.sampleCount);
+    }
+}
+
+DlsExtractor::Fit DlsExtractor::FitBank() {
+    std::vector<FitWave> waves;
+    for (std::size_t i = 0; i < collection_.waves.size(); ++i) {
+        if (!usedWaves_[i])
+            continue;
+        FitWave wave;
+        wave.index = i;
+        wave.record = collection_.waves[i];
+        const SampleInfo& own = wave.record.sampleInfo;
+        wave.loop = wave.record.hasSampleInfo && LoopInside(own, wave.record.sampleCount)
+                        ? LoopSpan{true, own.loopStart, own.loopLength}
+                        : uses_[i].loop;
+        wave.quietestLevel = uses_[i].quietestLevel;
+        waves.push_back(wave);
+    }
+    const std::uint64_t parameters = ParameterBound(units_);
+    const std::uint64_t samples = SampleImageBytes(waves);
+    const std::uint64_t need = samples + parameters + kCardReserve;
+    if (need <= hooks_.fitMemory)
+        return Fit::Unchanged;
+    Note(Format("fit: the bank needs %.1f MB of card memory (waves %.1f MB, parameters at most %.1f MB, %.1f MB the "
+                "card keeps), more than the %.1f MB given",
+                Megabytes(need), Megabytes(samples), Megabytes(parameters), Megabytes(kCardReserve),
+                Megabytes(hooks_.fitMemory)));
+    if (!hooks_.fitWaves) {
+        needed_ = need;
+        return Fit::TooBig;
+    }
+    FitPlan plan;
+    if (hooks_.fitMemory > parameters + kCardReserve) {
+        CollectionProbe probe(*dls_);
+        plan = PlanFit(waves, hooks_.fitMemory - parameters - kCardReserve, probe);
+    }
+    if (!plan.fits) {
+        Message(Format("The bank made from %s cannot be made to fit %.1f MB: with every wave that may be at half its "
+                       "rate and in 8 bits it still needs %.1f MB",
+                       dls_->Name().c_str(), Megabytes(hooks_.fitMemory),
+                       Megabytes(SampleImageBytes(waves) + parameters + kCardReserve)));
+        return Fit::TooBig;
+    }
+    std::size_t halved = 0, eightBit = 0;
+    for (const FitWave& wave : waves)
+        collection_.waves[wave.index] = wave.record;
+    for (const auto& [index, change] : plan.changes) {
+        halved += change.halved ? 1 : 0;
+        eightBit += change.eightBit ? 1 : 0;
+        Note(DescribeChange(index, change, collection_.waves[index]));
+    }
+    changes_ = std::move(plan.changes);
+    Note(Format("fit: %lu waves at half rate, %lu in 8 bits; the bank now needs at most %.1f MB (waves %.1f MB)",
+                static_cast<unsigned long>(halved), static_cast<unsigned long>(eightBit),
+                Megabytes(plan.sampleBytes + parameters + kCardReserve), Megabytes(plan.sampleBytes)));
+    return Fit::Changed;
 }
 
 } // namespace toolkit::dls

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dls/BankFit.h"
 #include "dls/DlsCollection.h"
+#include "dls/VoiceBlock.h"
 #include "format/ByteStream.h"
 #include "format/Message.h"
 
@@ -27,6 +30,11 @@ struct ExtractionHooks {
     // limit; `instruments` (instruments and drum sets extracted) paces its progress.
     // True on success.
     std::function<bool(const std::string& bankPath, const std::string& outputPath, std::size_t instruments)> compile;
+    // The card memory the bank must fit, in bytes; 0 for no check. With `fitWaves` the
+    // waves are changed until it fits (BankFit.h), each change a line of the report;
+    // without, a bank too big fails with a note and no message, its need in NeededMemory.
+    std::uint64_t fitMemory = 0;
+    bool fitWaves = false;
     // The bank file (".94K" beside the output) stays when the compile succeeded.
     bool keepBank = false;
 };
@@ -94,6 +102,10 @@ public:
     // Frees the collected tables and closes the collection.
     void CloseDls();
 
+    // The card memory the last extraction needed when it failed for being too big for
+    // the hooks' fitMemory; 0 otherwise.
+    std::uint64_t NeededMemory() const { return needed_; }
+
     const Collection& Tables() const { return collection_; }
     const std::string& LastError() const { return error_; }
     bool Stopped() const { return stopped_; }
@@ -112,6 +124,12 @@ private:
     bool CannotWrite(const std::string& outputPath, int error);
     bool ExtractWaves(ByteSink& bank, ByteSink& waveIndex);
     bool Extract(const WorkFiles& files, const std::string& outputPath);
+    struct Sinks;
+    bool ExtractInstruments(const WorkFiles& files, const std::string& outputPath, Sinks& sinks);
+    enum class Fit { Unchanged, Changed, TooBig };
+    Fit FitBank();
+    void ObserveVoice(const VoiceRegion& voice);
+    void ApplyFit(Region& region) const;
     bool WriteInstrumentEntry(ByteSink& instrumentIndex, const std::string& name, std::uint64_t offset);
 
     int OpenRmi();
@@ -127,6 +145,18 @@ private:
     bool stopped_ = false;
     std::vector<bool> usedWaves_;  // by pool index: some extracted instrument plays it
     Tally tally_;
+
+    // The fit: what the instruments tell of each wave, and the size of each unit a
+    // parameter page holds whole (an instrument, a drum set with its keys).
+    struct WaveUse {
+        LoopSpan loop;              // the first loop a region plays it with
+        int quietestLevel = -1000;  // dB
+    };
+    std::vector<WaveUse> uses_;
+    std::vector<std::uint64_t> units_;
+    std::map<std::size_t, WaveChange> changes_;
+    bool quiet_ = false;  // writing the instruments again: their messages were given
+    std::uint64_t needed_ = 0;
 };
 
 } // namespace toolkit::dls

@@ -19,9 +19,13 @@ DlsExtraction JobExtraction() {
             }
             return job.Convert(bank, outputPath, true, 0, instruments);
         };
+        hooks.fitMemory = job.Settings().fitMemory;
+        hooks.fitWaves = job.Settings().fitWaves;
         hooks.keepBank = job.Settings().keepDescription;
         DlsExtractor extractor(hooks);
-        return extractor.Xtractbank(job.Settings().input, job.Settings().output) == 1;
+        const bool ok = extractor.Xtractbank(job.Settings().input, job.Settings().output) == 1;
+        job.SetNeededMemory(extractor.NeededMemory());
+        return ok;
     };
 }
 

@@ -97,19 +97,19 @@ std::vector<std::uint16_t> KeyboardEntries(const VoiceParameters& voice, const K
     return table;
 }
 
-const SampleInfo& RegionSample(const VoiceRegion& r) {
-    static const SampleInfo none;
-    if (r.region->hasSampleInfo)
-        return r.region->sampleInfo;
-    return r.wave->hasSampleInfo ? r.wave->sampleInfo : none;
-}
-
 } // namespace
+
+const SampleInfo& RegionSample(const Region& region, const WaveRecord& wave) {
+    static const SampleInfo none;
+    if (region.hasSampleInfo)
+        return region.sampleInfo;
+    return wave.hasSampleInfo ? wave.sampleInfo : none;
+}
 
 VoiceParameters ComputeVoice(const VoiceRegion& r) {
     const Region& region = *r.region;
     const Articulation& a = r.articulation;
-    const SampleInfo& sample = RegionSample(r);
+    const SampleInfo& sample = RegionSample(*r.region, *r.wave);
     VoiceParameters v;
     v.keyLow = static_cast<std::uint8_t>(region.keyLow);
     v.keyHigh = static_cast<std::uint8_t>(region.keyHigh);

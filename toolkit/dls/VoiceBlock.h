@@ -63,6 +63,9 @@ struct VoiceParameters {
     }
 };
 
+// How a region plays its wave: its own "wsmp", else the wave's, else the defaults.
+const SampleInfo& RegionSample(const Region& region, const WaveRecord& wave);
+
 VoiceParameters ComputeVoice(const VoiceRegion& region);
 
 // Appends the block of `voice` whose first word (the routing-table pointer) is word

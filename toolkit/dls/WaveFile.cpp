@@ -33,14 +33,13 @@ std::uint32_t StoredLength(const WaveRecord& wave) {
     return WaveHasLoop(wave) ? wave.sampleCount : wave.sampleCount + kSilentTail;
 }
 
-bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::string& error) {
-    const std::uint32_t bytesPerSample = wave.bitsPerSample == 16 ? 2 : 1;
-    const std::uint32_t length = StoredLength(wave);
-    Bytes raw;
-    Bytes data;
+namespace {
+
+std::size_t BytesPerSample(const WaveRecord& wave) { return wave.bitsPerSample == 16 ? 2 : 1; }
+
+bool ReadRaw(ByteSource& dls, const WaveRecord& wave, Bytes& raw, std::string& error) {
     try {
-        raw.resize(static_cast<std::size_t>(wave.sampleCount) * bytesPerSample);
-        data.reserve(static_cast<std::size_t>(length) * 2);
+        raw.resize(static_cast<std::size_t>(wave.sampleCount) * BytesPerSample(wave));
     } catch (const std::bad_alloc&) {
         error = Format("no memory for wave \"%s\"", wave.name.c_str());
         return false;
@@ -49,16 +48,15 @@ bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::st
         error = Format("samples of wave \"%s\" cut: %s", wave.name.c_str(), dls.Name().c_str());
         return false;
     }
-    if (bytesPerSample == 2)
-        data = std::move(raw);
-    else
-        // Unsigned 8-bit s becomes the 16-bit value with low byte 0 and high byte s − 128.
-        for (std::uint8_t s : raw) {
-            data.push_back(0);
-            data.push_back(static_cast<std::uint8_t>(s - 128));
-        }
-    data.resize(static_cast<std::size_t>(length) * 2, 0);
+    return true;
+}
 
+// Unsigned 8-bit s becomes the 16-bit value with low byte 0 and high byte s − 128.
+std::uint8_t WidenedHigh(std::uint8_t s) { return static_cast<std::uint8_t>(s - 128); }
+
+// The RIFF WAVE around `data`, the wave's 16-bit samples with its silent tail.
+void AssembleWaveFile(const WaveRecord& wave, const Bytes& data, Bytes& file) {
+    const std::uint32_t length = StoredLength(wave);
     Bytes fmt;
     PutU16(fmt, 1);
     PutU16(fmt, 1);
@@ -109,7 +107,50 @@ bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::st
     PutRiffChunk(body, "smpl", smpl);
     file.clear();
     PutRiffChunk(file, "RIFF", body);
+}
+
+} // namespace
+
+bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, Bytes& file, std::string& error) {
+    Bytes raw;
+    if (!ReadRaw(dls, wave, raw, error))
+        return false;
+    Bytes data;
+    const std::size_t length = StoredLength(wave);
+    if (BytesPerSample(wave) == 2) {
+        data = std::move(raw);
+    } else {
+        data.reserve(length * 2);
+        for (std::uint8_t s : raw) {
+            data.push_back(0);
+            data.push_back(WidenedHigh(s));
+        }
+    }
+    data.resize(length * 2, 0);
+    AssembleWaveFile(wave, data, file);
     return true;
+}
+
+bool ReadWaveSamples(ByteSource& dls, const WaveRecord& wave, std::vector<std::int16_t>& samples,
+                     std::string& error) {
+    Bytes raw;
+    if (!ReadRaw(dls, wave, raw, error))
+        return false;
+    samples.resize(wave.sampleCount);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = BytesPerSample(wave) == 2
+                         ? static_cast<std::int16_t>(LoadU16(raw.data() + 2 * i))
+                         : static_cast<std::int16_t>(WidenedHigh(raw[i]) << 8);
+    return true;
+}
+
+void BuildWaveFileFrom(const WaveRecord& wave, const std::vector<std::int16_t>& samples, Bytes& file) {
+    Bytes data;
+    data.reserve(static_cast<std::size_t>(StoredLength(wave)) * 2);
+    for (std::size_t i = 0; i < wave.sampleCount && i < samples.size(); ++i)
+        PutU16(data, static_cast<std::uint16_t>(samples[i]));
+    data.resize(static_cast<std::size_t>(StoredLength(wave)) * 2, 0);
+    AssembleWaveFile(wave, data, file);
 }
 
 std::uint32_t LastPlayable(const WaveRecord& wave) {

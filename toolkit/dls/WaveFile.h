@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dls/DlsCollection.h"
 #include "format/Bank94k.h"
@@ -29,6 +30,15 @@ std::uint32_t StoredLength(const WaveRecord& wave);
 // Reads the wave's samples from the DLS file and builds its WAVE file. False, with
 // `error`, when the samples cannot be read.
 bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, common::Bytes& file, std::string& error);
+
+// Reads the wave's samples as 16-bit values (8-bit waves widened as the bank stores
+// them). False, with `error`, when they cannot be read.
+bool ReadWaveSamples(ByteSource& dls, const WaveRecord& wave, std::vector<std::int16_t>& samples,
+                     std::string& error);
+
+// The WAVE file of `wave` holding `samples` (its sample count of them), with the silent
+// tail of an unlooped wave.
+void BuildWaveFileFrom(const WaveRecord& wave, const std::vector<std::int16_t>& samples, common::Bytes& file);
 
 // The last sample an instrument may play: the wave's length + 7, at most kMaxStoredLast. A looped
 // wave stores no silent tail of its own; the compiler pads it with zeros, so a region

@@ -43,10 +43,13 @@ bool FileSource::Open(const std::string& path) {
         std::fclose(file_);
     name_ = path;
     size_ = 0;
+    position_ = 0;
+    windowSize_ = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr)
         return false;
-    if (std::fseek(file_, 0, SEEK_END) != 0) {
+    // The window is the only buffer.
+    if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0 || std::fseek(file_, 0, SEEK_END) != 0) {
         std::fclose(file_);
         file_ = nullptr;
         return false;
@@ -58,17 +61,53 @@ bool FileSource::Open(const std::string& path) {
         return false;
     }
     size_ = static_cast<std::uint64_t>(end);
+    position_ = size_;
     return true;
 }
 
+std::size_t FileSource::ReadFile(std::uint64_t offset, void* dest, std::size_t count) {
+    if (offset != position_) {
+        // Offsets travel as long through fseek; bank files stay far below that.
+        if (offset > static_cast<std::uint64_t>(LONG_MAX) ||
+            std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+            return 0;
+        position_ = offset;
+    }
+    const std::size_t n = std::fread(dest, 1, count, file_);
+    if (n == count)
+        position_ += n;
+    else
+        position_ = size_ + 1;  // unknown: the next read seeks
+    return n;
+}
+
 std::size_t FileSource::ReadAt(std::uint64_t offset, void* dest, std::size_t count) {
-    // Offsets travel as long through fseek; bank files stay far below that.
-    if (file_ == nullptr || offset >= size_ || offset > static_cast<std::uint64_t>(LONG_MAX))
+    if (file_ == nullptr || offset >= size_)
         return 0;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
-        return 0;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-    return std::fread(dest, 1, n, file_);
+    auto* out = static_cast<std::uint8_t*>(dest);
+    std::size_t left = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    std::size_t done = 0;
+    while (left != 0) {
+        if (offset >= windowStart_ && offset - windowStart_ < windowSize_) {
+            const std::size_t at = static_cast<std::size_t>(offset - windowStart_);
+            const std::size_t n = std::min(left, windowSize_ - at);
+            std::memcpy(out + done, window_.data() + at, n);
+            done += n;
+            offset += n;
+            left -= n;
+        } else if (left >= kReadWindow) {
+            return done + ReadFile(offset, out + done, left);
+        } else {
+            if (window_.empty())
+                window_.resize(kReadWindow);
+            windowStart_ = offset;
+            windowSize_ = ReadFile(offset, window_.data(),
+                                   static_cast<std::size_t>(std::min<std::uint64_t>(kReadWindow, size_ - offset)));
+            if (windowSize_ == 0)
+                return done;
+        }
+    }
+    return done;
 }
 
 bool VectorSink::Write(const void* data, std::size_t count) {
@@ -84,9 +123,17 @@ bool FileSink::Create(const std::string& path) {
     written_ = 0;
     error_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr)
+    if (file_ == nullptr) {
         Failed();
-    return file_ != nullptr;
+        return false;
+    }
+    buffer_.resize(kWriteBuffer);
+    if (std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size()) != 0) {
+        Failed();
+        Close();
+        return false;
+    }
+    return true;
 }
 
 bool FileSink::Close() {

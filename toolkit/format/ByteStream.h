@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/ByteOrder.h"
 
@@ -60,7 +61,12 @@ private:
     std::uint64_t size_;
 };
 
-// A file opened for binary reading; closed by the destructor.
+// A file opened for binary reading; closed by the destructor. Reads go through a window
+// of kReadWindow bytes read in one piece, so the many small reads of a format's fields
+// cost no system call each; a read of a window or more goes straight to the file. The
+// file is sought only when a read does not follow the one before.
+constexpr std::size_t kReadWindow = 0x40000;
+
 class FileSource : public ByteSource {
 public:
     FileSource() = default;
@@ -74,9 +80,16 @@ public:
     const std::string& Name() const override { return name_; }
 
 private:
+    // Reads `count` bytes at `offset` from the file itself.
+    std::size_t ReadFile(std::uint64_t offset, void* dest, std::size_t count);
+
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::string name_;
+    std::uint64_t position_ = 0;  // where the file stands
+    common::Bytes window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowSize_ = 0;
 };
 
 class ByteSink {
@@ -98,7 +111,10 @@ private:
     common::Bytes& out_;
 };
 
-// A file created (or truncated) for binary writing; closed by the destructor.
+// A file created (or truncated) for binary writing, buffered in blocks of kWriteBuffer
+// bytes; closed by the destructor.
+constexpr std::size_t kWriteBuffer = 0x20000;
+
 class FileSink : public ByteSink {
 public:
     FileSink() = default;
@@ -122,6 +138,7 @@ private:
     }
 
     std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
     std::uint64_t written_ = 0;
     int error_ = 0;
 };

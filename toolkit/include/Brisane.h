@@ -397,6 +397,15 @@ public:
     // Resets the job's file names and working directory.
     void InitXTractBank();
 
+    // The card memory a collection's bank must fit, in bytes, for the jobs that follow (0,
+    // the default: not checked). With makeFit its waves are changed until it fits (half
+    // rate, then 8 bits; the report lists each wave changed); without, a bank too big
+    // fails with no message, and NeededMemory tells how much it needs.
+    void SetFitMemory(DWORD bytes, BOOL makeFit);
+    // After a job that failed for being too big: the card memory its bank needs, in
+    // bytes (at most 0xFFFFFFFF); 0 otherwise.
+    DWORD NeededMemory() const;
+
 private:
     struct Job;
     Job* job_;  // null when it could not be allocated: every job then fails

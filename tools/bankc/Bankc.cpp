@@ -13,8 +13,10 @@
 namespace bankc {
 
 const char* const kUsageText =
-    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] "
-    "BANK.94k|COLLECTION.dls|COLLECTION.sf2|SONG.rmi OUTPUT.94b\n";
+    "usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] [--fit-memory SIZE] "
+    "BANK.94k|COLLECTION.dls|COLLECTION.sf2|SONG.rmi OUTPUT.94b\n"
+    "  --fit-memory SIZE  make a collection's bank fit a card of SIZE bytes (K, M or G: times 1024) by storing\n"
+    "                     waves at half their rate, then in 8 bits; the report lists every wave changed\n";
 
 namespace {
 
@@ -83,6 +85,28 @@ std::string ReadReport(const std::string& path) {
     return text.str();
 }
 
+// A byte count with an optional K, M or G (binary multiples), above 0 and below 4 GB.
+bool ParseMemory(const std::string& text, std::uint64_t& bytes) {
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    unsigned long long scale = 1;
+    if (*end == 'K' || *end == 'k')
+        scale = 1ull << 10;
+    else if (*end == 'M' || *end == 'm')
+        scale = 1ull << 20;
+    else if (*end == 'G' || *end == 'g')
+        scale = 1ull << 30;
+    if (scale != 1)
+        ++end;
+    if (errno != 0 || *end != '\0' || value == 0 || value > (0xFFFFFFFFull / scale))
+        return false;
+    bytes = value * scale;
+    return true;
+}
+
 } // namespace
 
 bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& settings, std::string& error) {
@@ -103,6 +127,13 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
                 error = "--block-size needs a byte count below 4 GB";
                 return false;
             }
+            ++i;
+        } else if (arg == "--fit-memory") {
+            if (i + 1 == args.size() || !ParseMemory(args[i + 1], settings.fitMemory)) {
+                error = "--fit-memory needs the card's memory in bytes (K, M or G: times 1024), below 4 GB";
+                return false;
+            }
+            settings.fitWaves = true;
             ++i;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown switch " + arg;

@@ -20,8 +20,7 @@ constexpr int kUsage = 2;
 extern const char* const kUsageText;
 
 // Reads the switches (--optimise, --no-samples, --no-parameters, --block-size BYTES,
-// --keep-description)
-// and the two paths. False, with `error`, for anything else.
+// --keep-description, --fit-memory SIZE) and the two paths. False, with `error`, for anything else.
 bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& settings, std::string& error);
 
 using Writer = std::function<void(const std::string&)>;

@@ -1,6 +1,6 @@
 // bankc: compiles a user bank, or a DLS, SoundFont or RMI collection, into a compiled bank.
 // Usage: bankc [--optimise] [--no-samples] [--no-parameters] [--block-size BYTES] [--keep-description]
-//              BANK.94k|COLLECTION.dls|COLLECTION.sf2|SONG.rmi OUTPUT.94b
+//              [--fit-memory SIZE] BANK.94k|COLLECTION.dls|COLLECTION.sf2|SONG.rmi OUTPUT.94b
 //        bankc unpack BANK.94k FOLDER
 // Exit code 0 when the bank was compiled, 1 when the compile failed, 2 for a bad command line.
 #include <cstdio>

@@ -97,6 +97,19 @@ TEST_F(SynthRoad, ANoteOffEndsTheNoteThroughItsRelease) {
     EXPECT_EQ(card_.Synth().ActiveVoices(), 0u);
 }
 
+TEST_F(SynthRoad, WhatArrivesOnTheCardsMidiOutPlays) {
+    // A program holding the card's MIDI Out port sends a note; a port reset ends it.
+    ASSERT_EQ(card_.Devices().Open(devices::DeviceKind::MidiOut, 0, 7), 0u);
+    ASSERT_EQ(card_.Devices().MidiOut(0, 7, {Ev(0xC0, 4), Ev(0x90, 69, 127)}), 0u);
+    const auto sounding = Render(card_, {}, 0.4);
+    ASSERT_GT(Rms(sounding, 0.05, 0.35), 1000.0);
+    EXPECT_LT(std::abs(Cents(PeakHz(sounding, 0.05), 440.0)), 3.0);
+    ASSERT_EQ(card_.Devices().ResetMidiOut(0, 7), 0u);
+    const auto after = Render(card_, {}, 0.6);
+    EXPECT_LT(Rms(after, 0.4, 0.6), 1.0);
+    EXPECT_EQ(card_.Synth().ActiveVoices(), 0u);
+}
+
 TEST_F(SynthRoad, VolumeAndPanComeFromTheVoice) {
     const auto play = [&](uint8_t program, int side) {
         return Rms(Render(card_, {{0.0, Ev(0xC0, program)}, {0.0, Ev(0x90, 69, 127)}, {0.4, Ev(0xB0, 120, 0)}}, 0.5,

@@ -3,6 +3,7 @@
 // them in the ways the reader must refuse.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -207,6 +208,28 @@ inline TestWave SawWave(std::size_t count, std::uint16_t bits = 16, const std::s
             wave.samples8.push_back(static_cast<std::uint8_t>((i * 4) & 0xFF));
     }
     return wave;
+}
+
+// One instrument of `waves` regions of one key each, from `firstKey` up, each on a wave of
+// its own ("sine0", "sine1"...): `samples` 16-bit samples of a sine, a little higher from
+// wave to wave.
+inline TestCollection SineKeys(std::uint16_t waves, std::size_t samples, std::uint16_t firstKey) {
+    TestCollection c;
+    TestInstrument instrument;
+    for (std::uint16_t i = 0; i < waves; ++i) {
+        TestWave wave;
+        wave.name = "sine" + std::to_string(i);
+        wave.samples16.resize(samples);
+        for (std::size_t n = 0; n < samples; ++n)
+            wave.samples16[n] = static_cast<std::int16_t>(std::lround(16000 * std::sin(n * (0.01 + 0.002 * i))));
+        c.waves.push_back(wave);
+        TestRegion region;
+        region.keyLow = region.keyHigh = static_cast<std::uint16_t>(firstKey + i);
+        region.cue = i;
+        instrument.regions.push_back(region);
+    }
+    c.instruments = {instrument};
+    return c;
 }
 
 // One melodic instrument on one wave and one drum set of two keys.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "common/Text.h"
@@ -38,8 +39,10 @@ struct ExtractionRun {
 };
 
 // Extracts `dls` into dir/out.94b, keeping the ".94K" the compile hook was given; the
-// compile itself is the compiler's when `compile` is set.
-ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile) {
+// compile itself is the compiler's when `compile` is set. A `fitMemory` makes the bank
+// fit that much card memory (changing waves when `fitWaves`).
+ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile, std::uint64_t fitMemory = 0,
+                      bool fitWaves = true, std::uint64_t* needed = nullptr) {
     WriteFile(dir.File("in.dls"), dls);
     ExtractionRun run;
     CompileJob job;
@@ -60,8 +63,12 @@ ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile) {
         run.compiled = source.Open(bank) && job.Convert(source, output, true, 0, instruments);
         return run.compiled;
     };
+    hooks.fitMemory = fitMemory;
+    hooks.fitWaves = fitWaves;
     DlsExtractor extractor(hooks);
     run.result = extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b"));
+    if (needed != nullptr)
+        *needed = extractor.NeededMemory();
     return run;
 }
 
@@ -425,6 +432,251 @@ TEST(DlsExtraction, StopRequestEndsTheExtraction) {
         EXPECT_TRUE(extractor.Stopped());
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.94K")));
     }
+}
+
+// The fit: a collection too big for the memory given keeps its pitch and loops when its
+// waves go to half rate, and its loudness when they go to 8 bits.
+namespace fit {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::uint64_t kKeptByCard = 0x80000;
+constexpr std::uint64_t kOneParameterPage = 0x20000;
+
+testing::TestWave Sine(double frequency, std::uint32_t count, double amplitude, std::uint32_t loopStart,
+                       std::uint32_t loopLength) {
+    testing::TestWave wave;
+    wave.name = "sine";
+    for (std::uint32_t i = 0; i < count; ++i)
+        wave.samples16.push_back(
+            static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * kPi * frequency * i / 44100.0))));
+    if (loopLength != 0) {
+        wave.hasSampleInfo = true;
+        wave.sampleInfo.loopCount = 1;
+        wave.sampleInfo.loopStart = loopStart;
+        wave.sampleInfo.loopLength = loopLength;
+    }
+    return wave;
+}
+
+TestCollection OneWave(const testing::TestWave& wave) {
+    TestCollection c;
+    c.waves = {wave};
+    testing::TestInstrument instrument;
+    instrument.regions = {testing::TestRegion()};
+    c.instruments = {instrument};
+    return c;
+}
+
+struct StoredWave {
+    WaveIndexEntry entry;
+    std::uint32_t rate = 0;
+    std::vector<std::int16_t> samples;  // without the silent tail
+};
+
+StoredWave StoredWaveOf(const Bytes& userBank, std::uint32_t count) {
+    const UserBank bank = ReadBank(userBank);
+    StoredWave stored;
+    EXPECT_FALSE(bank.waves.empty());
+    if (bank.waves.empty())
+        return stored;
+    stored.entry = bank.waves[0];
+    const Bytes file = WaveFileOf(userBank, stored.entry);
+    MemorySource source(file);
+    WaveData data;
+    EXPECT_TRUE(ReadWaveFile(source, WaveKind::Wav, "wav0.wav", data, nullptr));
+    const std::uint8_t* fmt = FindTag(file.data(), file.size(), "fmt ");
+    ReadU32(file.data(), file.size(), static_cast<std::size_t>(fmt - file.data()) + 12, stored.rate);
+    for (std::uint32_t i = 0; i < count && i < data.sampleCount; ++i) {
+        std::uint16_t s = 0;
+        ReadU16(file.data(), file.size(), data.SampleOffset(i), s);
+        stored.samples.push_back(static_cast<std::int16_t>(s));
+    }
+    return stored;
+}
+
+// The voice fields of the instrument's one region, read after its marker word.
+struct Voice {
+    std::uint8_t attenuation = 0;
+    int rootCents = 0;  // the region's pitch relative to key 60 at 44,100 Hz
+    bool eightBit = false;
+    std::uint32_t loopStart = 0, loopEnd = 0;
+};
+
+Voice VoiceOf(const Bytes& userBank) {
+    const UserBank bank = ReadBank(userBank);
+    Voice voice;
+    EXPECT_EQ(bank.instruments.size(), 1u);
+    // The first region's voice.
+    const std::uint8_t* begin = userBank.data() + bank.instruments[0].offset;
+    const std::uint8_t* mins = FindTag(begin, userBank.size() - bank.instruments[0].offset, "MINS");
+    const std::uint8_t marker[2] = {0xEC, 0xB5};
+    const std::uint8_t* end = userBank.data() + userBank.size();
+    const std::uint8_t* at = std::search(mins, end, marker, marker + 2) + 2 + 4;  // the marker, the constant
+    voice.attenuation = static_cast<std::uint8_t>(at[3] & 0x7F);
+    const std::uint32_t pitch = LoadU32(at + 4);
+    const int octaves = static_cast<int>((pitch >> 24) & 0x7F) * ((pitch & 0x80000000u) ? -1 : 1);
+    voice.rootCents = octaves * 1200 + static_cast<int>((pitch >> 17) & 0x7F) * 10;
+    voice.eightBit = ((LoadU16(at + 8) >> 13) & 3) == 3;
+    const std::uint8_t* loop = at + 10;
+    voice.loopStart = static_cast<std::uint32_t>(loop[0]) << 2 | static_cast<std::uint32_t>(loop[1]) << 10 | loop[3] >> 6;
+    voice.loopEnd = LoadU32(loop + 8) >> 14;
+    return voice;
+}
+
+// Cycles per sample, from the rising zero crossings (interpolated) away from the ends.
+double CyclesPerSample(const std::vector<std::int16_t>& x) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 100; i + 100 < x.size(); ++i)
+        if (x[i] < 0 && x[i + 1] >= 0) {
+            const double at = static_cast<double>(i) + static_cast<double>(-x[i]) / (x[i + 1] - x[i]);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) / (last - first) : 0.0;
+}
+
+double KeySixtyHz(const StoredWave& wave, const Voice& voice) {
+    return CyclesPerSample(wave.samples) * 44100.0 * std::pow(2.0, -voice.rootCents / 1200.0);
+}
+
+std::uint64_t ImageOf(std::uint32_t samples16) { return 2ull * (16 + samples16 + 8); }
+
+} // namespace fit
+
+TEST(DlsExtractionFit, AHalvedWaveKeepsItsPitchAndItsLoop) {
+    struct Case {
+        double frequency;
+        std::uint32_t loopStart, loopLength;  // 0: no loop
+        std::uint32_t rate;                   // of the halved wave
+    };
+    // 300 Hz is 147 samples a period: a loop of 21 periods has an odd length, and the
+    // ratio becomes 1544 / 3087 so that the loop keeps whole samples.
+    const Case cases[] = {{300.0, 20000, 3087, 22057}, {441.0, 20000, 2000, 22050}, {1000.0, 0, 0, 22050}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::uint32_t count = 30000;
+        const Bytes dls = BuildDls(fit::OneWave(fit::Sine(c.frequency, count, 20000, c.loopStart, c.loopLength)));
+        const ExtractionRun before = Extract(dir, dls, false);
+        ASSERT_EQ(before.result, 1);
+        // Room for the parameters and half the wave, not for the whole of it.
+        const std::uint64_t memory = fit::kKeptByCard + fit::kOneParameterPage + fit::ImageOf(count) * 3 / 4;
+        const ExtractionRun after = Extract(dir, dls, true, memory);
+        ASSERT_EQ(after.result, 1) << (after.messages.empty() ? "" : after.messages[0]);
+        EXPECT_TRUE(after.messages.empty());
+
+        const fit::StoredWave original = fit::StoredWaveOf(before.userBank, count);
+        const fit::StoredWave halved = fit::StoredWaveOf(after.userBank, count);
+        EXPECT_EQ(halved.rate, c.rate) << c.frequency;
+        EXPECT_EQ(halved.entry.width, 16);
+        // The wave (with the silent tail of an unlooped one) at the new rate.
+        const double ratio = halved.rate / 44100.0;
+        EXPECT_NEAR(static_cast<double>(halved.samples.size()), count * ratio + (c.loopLength != 0 ? 0 : 8), 2.0);
+        const fit::Voice was = fit::VoiceOf(before.userBank), is = fit::VoiceOf(after.userBank);
+        EXPECT_EQ(is.rootCents - was.rootCents, 1200) << c.frequency;
+        // Key 60 plays the same note, within the 10-cent step of the chip's tuning.
+        const double cents = 1200.0 * std::log2(fit::KeySixtyHz(halved, is) / fit::KeySixtyHz(original, was));
+        EXPECT_LT(std::fabs(cents), 5.0) << c.frequency;
+        EXPECT_NEAR(fit::KeySixtyHz(halved, is), c.frequency, c.frequency * 0.003);
+        if (c.loopLength != 0) {
+            // The loop holds the same whole number of periods.
+            const double periods = (is.loopEnd - is.loopStart + 1) * fit::CyclesPerSample(halved.samples);
+            const double wasPeriods = (was.loopEnd - was.loopStart + 1) * fit::CyclesPerSample(original.samples);
+            EXPECT_NEAR(periods, wasPeriods, 0.01) << c.frequency;
+            EXPECT_NEAR(periods, std::round(periods), 0.01) << c.frequency;
+            EXPECT_NEAR(is.loopStart, was.loopStart * ratio, 1.5);
+        }
+        EXPECT_TRUE(std::any_of(after.notes.begin(), after.notes.end(), [](const std::string& n) {
+            return n.find("fit: wave wav0 (\"sine\"): 44100 Hz -> 22") == 0;
+        }));
+        // The bank compiled in what was given.
+        EXPECT_LE(std::filesystem::file_size(dir.File("out.94b")), memory - fit::kKeptByCard);
+    }
+}
+
+TEST(DlsExtractionFit, EightBitWavesAreRaisedAndTheirRegionsMadeQuieter) {
+    TempDir dir;
+    // 15 kHz lies above the halved rate's Nyquist frequency: the wave is not halved but
+    // stored in 8 bits, raised by 5 steps of 6 dB (its peak is 1000).
+    // Two of them, on two key ranges, so that their 8-bit lanes share a page's words.
+    const std::uint32_t count = 30000;
+    TestCollection tc = fit::OneWave(fit::Sine(15000.0, count, 1000, 0, 0));
+    tc.waves.push_back(tc.waves[0]);
+    tc.instruments[0].regions[0].keyHigh = 63;
+    tc.instruments[0].regions.push_back(tc.instruments[0].regions[0]);
+    tc.instruments[0].regions[1].keyLow = 64;
+    tc.instruments[0].regions[1].keyHigh = 127;
+    tc.instruments[0].regions[1].cue = 1;
+    const Bytes dls = BuildDls(tc);
+    const std::uint64_t memory = fit::kKeptByCard + fit::kOneParameterPage + fit::ImageOf(count) * 3 / 2;
+    const ExtractionRun before = Extract(dir, dls, false);
+    const ExtractionRun after = Extract(dir, dls, true, memory);
+    ASSERT_EQ(after.result, 1) << (after.messages.empty() ? "" : after.messages[0]);
+    const fit::StoredWave stored = fit::StoredWaveOf(after.userBank, count);
+    EXPECT_EQ(stored.entry.width, 8);
+    EXPECT_EQ(stored.rate, 44100u);
+    ASSERT_EQ(stored.samples.size(), count);
+    const fit::StoredWave original = fit::StoredWaveOf(before.userBank, count);
+    int peak = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(stored.samples[i] % 256, 0) << i;
+        // Rounded to the nearest 8-bit value of 32 times the sample.
+        ASSERT_LE(std::abs(stored.samples[i] - 32 * original.samples[i]), 128) << i;
+        peak = std::max(peak, std::abs(static_cast<int>(stored.samples[i])));
+    }
+    EXPECT_GT(peak, 31000);
+    const fit::Voice was = fit::VoiceOf(before.userBank), is = fit::VoiceOf(after.userBank);
+    EXPECT_TRUE(is.eightBit);
+    EXPECT_FALSE(was.eightBit);
+    EXPECT_EQ(is.attenuation, AttenuationTable()[30]);
+    EXPECT_EQ(was.attenuation, AttenuationTable()[0]);
+    for (const char* wave : {"wav0", "wav1"})
+        EXPECT_TRUE(std::any_of(after.notes.begin(), after.notes.end(), [&](const std::string& n) {
+            return n == std::string("fit: wave ") + wave + " (\"sine\"): stored in 8 bits, raised 30 dB (its regions 30 dB quieter)";
+        })) << wave;
+}
+
+TEST(DlsExtractionFit, ABankThatFitsIsLeftAsItIs) {
+    TempDir dir;
+    const Bytes dls = BuildDls(SmallCollection(false));
+    const ExtractionRun plain = Extract(dir, dls, true);
+    const Bytes bank = ReadFileBytes(dir.File("out.94b"));
+    const ExtractionRun fitted = Extract(dir, dls, true, 64ull << 20);
+    ASSERT_EQ(fitted.result, 1);
+    EXPECT_EQ(fitted.userBank, plain.userBank);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.94b")), bank);
+    EXPECT_EQ(fitted.notes, plain.notes);
+}
+
+TEST(DlsExtractionFit, TooBigWithoutLeaveToChangeFailsWithItsNeedAndNoMessage) {
+    TempDir dir;
+    const std::uint32_t count = 30000;
+    const Bytes dls = BuildDls(fit::OneWave(fit::Sine(300.0, count, 20000, 0, 0)));
+    const std::uint64_t memory = fit::kKeptByCard + fit::kOneParameterPage + fit::ImageOf(count) / 2;
+    std::uint64_t needed = 0;
+    const ExtractionRun run = Extract(dir, dls, true, memory, false, &needed);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.messages.empty());
+    EXPECT_TRUE(run.userBank.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.94b")));
+    EXPECT_EQ(needed, fit::kKeptByCard + fit::kOneParameterPage + fit::ImageOf(count));
+    ASSERT_FALSE(run.notes.empty());
+    EXPECT_EQ(run.notes.back().rfind("fit: the bank needs", 0), 0u);
+    for (const char* name : {"out.94K", "out.NSX", "out.CMX", "out.94L"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+}
+
+TEST(DlsExtractionFit, ABankThatCannotFitSaysSo) {
+    TempDir dir;
+    const Bytes dls = BuildDls(fit::OneWave(fit::Sine(300.0, 30000, 20000, 0, 0)));
+    // Less than the parameters and what the card keeps.
+    const ExtractionRun run = Extract(dir, dls, true, fit::kKeptByCard);
+    EXPECT_EQ(run.result, 0);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_NE(run.messages[0].find("cannot be made to fit 0.5 MB"), std::string::npos) << run.messages[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.94b")));
 }
 
 } // namespace

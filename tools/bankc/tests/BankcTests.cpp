@@ -2,6 +2,7 @@
 // stream and the exit codes, for user banks and for the real DLS collection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -9,6 +10,9 @@
 #include "Bankc.h"
 #include "TestFiles.h"
 #include "Unpack.h"
+#include "card/BankPlacement.h"
+#include "card/CardMemory.h"
+#include "dls/tests/DlsBuilder.h"
 #include "format/Bank94b.h"
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
@@ -53,6 +57,26 @@ TEST(BankcArguments, SwitchesAndPaths) {
     };
     for (const std::vector<std::string>& args : bad)
         EXPECT_FALSE(ParseArguments(args, settings, error)) << args.size();
+}
+
+TEST(BankcArguments, FitMemoryTakesBytesOrBinaryMultiples) {
+    const std::vector<std::pair<std::string, std::uint64_t>> good = {
+        {"67108864", 67108864u}, {"65536K", 67108864u}, {"64M", 67108864u}, {"64m", 67108864u}, {"1G", 1u << 30}};
+    for (const auto& [text, bytes] : good) {
+        toolkit::JobSettings settings;
+        std::string error;
+        ASSERT_TRUE(ParseArguments({"--fit-memory", text, "a.dls", "b.94b"}, settings, error)) << text << error;
+        EXPECT_EQ(settings.fitMemory, bytes) << text;
+        EXPECT_TRUE(settings.fitWaves);
+    }
+    toolkit::JobSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"a.dls", "b.94b"}, settings, error));
+    EXPECT_EQ(settings.fitMemory, 0u);
+    EXPECT_FALSE(settings.fitWaves);
+    for (const char* bad : {"0", "-1", "4G", "4294967296", "64MB", "M", "", "0x100"})
+        EXPECT_FALSE(ParseArguments({"--fit-memory", bad, "a.dls", "b.94b"}, settings, error)) << bad;
+    EXPECT_FALSE(ParseArguments({"a.dls", "b.94b", "--fit-memory"}, settings, error));
 }
 
 struct Output {
@@ -281,6 +305,38 @@ TEST(Bankc, ADlsInputThatCannotBeConvertedIsReported) {
         EXPECT_EQ(output.err.rfind(c.error, 0), 0u) << c.name << ": " << output.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("gs.94b"))) << c.name;
     }
+}
+
+TEST(Bankc, FitsACollectionToTheCardItNamesAndTheBankLoadsThere) {
+    // Ten waves of 60,000 16-bit samples (1.2 MB, three sample pages) for a card of 1 MB (two
+    // windows of 512 KB, the first holding the card's own tables).
+    const toolkit::dls::testing::TestCollection collection = toolkit::dls::testing::SineKeys(10, 60000, 60);
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("big.dls"), toolkit::dls::testing::BuildDls(collection));
+    const std::uint32_t pages = 8;  // of 64K words: 1 MB
+    Output plain;
+    ASSERT_EQ(plain.Run({dir.File("big.dls"), dir.File("plain.94b")}), kCompiled) << plain.err;
+    card::CardMemory unfitted(pages);
+    std::string error;
+    EXPECT_GT(card::LoadBankFile(unfitted, card::kMapAddress, std::filesystem::path(dir.File("plain.94b")).u16string(),
+                                 error),
+              7);
+
+    Output fitted;
+    ASSERT_EQ(fitted.Run({"--fit-memory", "1M", dir.File("big.dls"), dir.File("fit.94b")}), kCompiled)
+        << fitted.err;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(fitted.err.find("fit: wave wav" + std::to_string(i) + " (\"sine" + std::to_string(i) +
+                                  "\"): 44100 Hz -> 22050 Hz, 60000 -> 30000 samples"),
+                  std::string::npos)
+            << fitted.err;
+    EXPECT_NE(fitted.err.find("fit: 10 waves at half rate"), std::string::npos) << fitted.err;
+    EXPECT_LE(std::filesystem::file_size(dir.File("fit.94b")), 512u * 1024);
+    card::CardMemory memory(pages);
+    EXPECT_EQ(card::LoadBankFile(memory, card::kMapAddress, std::filesystem::path(dir.File("fit.94b")).u16string(),
+                                 error),
+              0)
+        << error;
 }
 
 } // namespace
