@@ -42,6 +42,10 @@ Spot MarkerFor(int volume, int delay);
 // picture widths and heights (dy up).
 struct SpeakerLevels {
     uint32_t frontLeft, frontRight, rearLeft, rearRight;
+    bool operator==(const SpeakerLevels& o) const {
+        return frontLeft == o.frontLeft && frontRight == o.frontRight && rearLeft == o.rearLeft &&
+               rearRight == o.rearRight;
+    }
 };
 SpeakerLevels ThreeDGains(double dx, double dy);
 // The 3D point of a picture point.
