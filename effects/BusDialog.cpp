@@ -111,22 +111,11 @@ bool CBusDialog::OnCommand(UINT id, UINT code, HWND) {
 }
 
 bool CBusDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        OnMouse(point, true);
-        result = 0;
+    result = 0;
+    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); },
+                     [this] { drag_.Release(); }))
         return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnMouse(point, false);
-        return false;
-    case WM_LBUTTONUP:
-        drag_.Release();
-        return false;
-    default:
-        return background_.Handle(hwnd_, message, wParam, result);
-    }
+    return background_.Handle(hwnd_, message, wParam, result);
 }
 
 } // namespace ravelo

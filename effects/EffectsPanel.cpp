@@ -7,6 +7,7 @@
 
 #include "Lumora.h"
 #include "Messages.h"
+#include "PanelWindow.h"
 #include "Texts.h"
 #include "core/Controls.h"
 #include "core/Volumes.h"
@@ -321,28 +322,18 @@ bool CMidiINWaveEffectsPanel::OnCommand(UINT id, UINT code, HWND) {
 }
 
 bool CMidiINWaveEffectsPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    switch (message) {
-    case WM_VSCROLL:
-        if (lParam)
-            OnSlider(reinterpret_cast<HWND>(lParam));
-        result = 0;
+    result = 0;
+    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnKnobMouse(point, press); },
+                     [this] {
+                         drag_.Release();
+                         refreshing_ = false;
+                     }))
         return true;
-    case WM_LBUTTONDOWN:
-        OnKnobMouse(point, true);
-        result = 0;
-        return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnKnobMouse(point, false);
+    if (message != WM_VSCROLL)
         return false;
-    case WM_LBUTTONUP:
-        drag_.Release();
-        refreshing_ = false;
-        return false;
-    default:
-        return false;
-    }
+    if (lParam)
+        OnSlider(reinterpret_cast<HWND>(lParam));
+    return true;
 }
 
 } // namespace ravelo

@@ -208,7 +208,13 @@ void CEqualizerPanel::DrawBand(HDC dc, int b) const {
 }
 
 bool CEqualizerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    result = 0;
+    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); },
+                     [this] {
+                         dragging_ = -1;
+                         ClipCursor(nullptr);
+                     }))
+        return true;
     switch (message) {
     case WM_PAINT: {
         const fw::CPaintDC paint(hwnd_);
@@ -217,18 +223,6 @@ bool CEqualizerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
         result = 0;
         return true;
     }
-    case WM_LBUTTONDOWN:
-        OnMouse(point, true);
-        result = 0;
-        return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnMouse(point, false);
-        return false;
-    case WM_LBUTTONUP:
-        dragging_ = -1;
-        ClipCursor(nullptr);
-        return false;
     default:
         return background_.Handle(hwnd_, message, wParam, result);
     }

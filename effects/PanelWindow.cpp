@@ -29,4 +29,24 @@ void ClipCursorTo(HWND window, RECT rect) {
     ClipCursor(&rect);
 }
 
+bool DispatchDrag(UINT message, WPARAM wParam, LPARAM lParam, const std::function<void(POINT, bool)>& drag,
+                  const std::function<void()>& end) {
+    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        drag(point, true);
+        return true;
+    case WM_MOUSEMOVE:
+        if (!(wParam & MK_LBUTTON))
+            return false;
+        drag(point, false);
+        return true;
+    case WM_LBUTTONUP:
+        end();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace ravelo

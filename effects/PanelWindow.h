@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include <fw/Handles.h>
 
 namespace ravelo {
@@ -22,5 +24,11 @@ private:
 
 // Holds the cursor to `rect`, given in the window's client coordinates.
 void ClipCursorTo(HWND window, RECT rect);
+
+// A drag with the left button: `drag(point, press)` for the press and for each move with
+// the button down (client coordinates), `end()` at the release. True when the message was
+// one of them (answered with 0).
+bool DispatchDrag(UINT message, WPARAM wParam, LPARAM lParam, const std::function<void(POINT, bool)>& drag,
+                  const std::function<void()>& end);
 
 } // namespace ravelo

@@ -88,20 +88,19 @@ bool CSurroundPanel::OnSetActive() {
     return true;
 }
 
+bool CSurroundPanel::RefusedWhileRunning() const {
+    if (!threeD_ && !testing_)
+        return false;
+    ShowMessage(Text(threeD_ ? IDS_STOP_MOUSE_FIRST : IDS_STOP_TEST_FIRST));
+    return true;
+}
+
 bool CSurroundPanel::OnKillActive() {
     if (fourSpeaker_ && !ReadYes(RegistryReader(), setting::kAllowFourSpeakerMode)) {
         ShowMessage(Text(IDS_LEAVE_FOUR_SPEAKERS));
         return false;
     }
-    if (threeD_) {
-        ShowMessage(Text(IDS_STOP_MOUSE_FIRST));
-        return false;
-    }
-    if (testing_) {
-        ShowMessage(Text(IDS_STOP_TEST_FIRST));
-        return false;
-    }
-    return true;
+    return !RefusedWhileRunning();
 }
 
 bool CSurroundPanel::OnApply() {
@@ -111,14 +110,8 @@ bool CSurroundPanel::OnApply() {
 }
 
 bool CSurroundPanel::OnQueryCancel() {
-    if (threeD_) {
-        ShowMessage(Text(IDS_STOP_MOUSE_FIRST));
+    if (RefusedWhileRunning())
         return false;
-    }
-    if (testing_) {
-        ShowMessage(Text(IDS_STOP_TEST_FIRST));
-        return false;
-    }
     if (fourSpeaker_ && !ToggleMode())
         return false;
     return CPresetPage::OnQueryCancel();
@@ -531,8 +524,10 @@ void CSurroundPanel::OnTimer(UINT_PTR id) {
 }
 
 bool CSurroundPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     result = 0;
+    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); },
+                     [] { ClipCursor(nullptr); }))
+        return true;
     switch (message) {
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -542,16 +537,6 @@ bool CSurroundPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRES
         result = TRUE;
         return true;
     }
-    case WM_LBUTTONDOWN:
-        OnMouse(point, true);
-        return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnMouse(point, false);
-        return false;
-    case WM_LBUTTONUP:
-        ClipCursor(nullptr);
-        return false;
     case WM_RBUTTONUP:
         if (threeD_ && soundsMenu_.GetSafeHmenu())
             fw::ShowPopupAtCursor(GetSubMenu(soundsMenu_.GetSafeHmenu(), 0), hwnd_);

@@ -60,6 +60,8 @@ private:
     int Height() const { return picture_.bottom - picture_.top; }
     bool FourOutputs() const { return console_.Preset().Flag(field::kFourOutputs); }
 
+    // The 3D mouse or the speaker test runs: says which to stop first.
+    bool RefusedWhileRunning() const;
     void Repaint();
     void ShowControls();
     void Draw(HDC dc) const;

@@ -11,6 +11,7 @@
 
 #include "CardServer.h"
 #include "DeviceView.h"
+#include "MessageRecorder.h"
 
 using devices::CJoystickCapture;
 using devices::CWaveOutput;
@@ -101,47 +102,6 @@ TEST_F(WaveAndJoystick, TheCardsOutputsPlayInRealTime) {
     EXPECT_FALSE(card_.Devices().IsOpen(DeviceKind::WaveOut, 1));
 }
 
-// A message-only window that keeps the joystick reports it gets.
-struct Reports {
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<Reports*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self && (message == MM_JOY1MOVE || message == MM_JOY1BUTTONDOWN || message == MM_JOY1BUTTONUP ||
-                     message == kLost)) {
-            self->messages.push_back({message, wParam, lParam});
-            return 0;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    Reports() {
-        WNDCLASSA type{};
-        type.lpfnWndProc = Procedure;
-        type.lpszClassName = "QuadrelJoystickTestReports";
-        RegisterClassA(&type);
-        window = CreateWindowA(type.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~Reports() { DestroyWindow(window); }
-    bool WaitFor(UINT message) {
-        for (int i = 0; i < 200; ++i) {
-            MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&m);
-            for (const auto& r : messages)
-                if (r.message == message)
-                    return true;
-            Sleep(10);
-        }
-        return false;
-    }
-    struct Report {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    HWND window = nullptr;
-    std::vector<Report> messages;
-};
-
 TEST_F(WaveAndJoystick, TheGamePortsJoystickIsReadAndCaptured) {
     const auto ports = CardDevices(DeviceKind::Joystick);
     ASSERT_EQ(ports.size(), 1u);
@@ -150,8 +110,8 @@ TEST_F(WaveAndJoystick, TheGamePortsJoystickIsReadAndCaptured) {
     devices::JoystickPosition position;
     EXPECT_FALSE(devices::GetJoystickCaps(ports[0], caps));  // nothing plugged in
     EXPECT_FALSE(devices::GetJoystickPosition(ports[0], position));
-    Reports reports;
-    EXPECT_EQ(CJoystickCapture::Open(ports[0], reinterpret_cast<uintptr_t>(reports.window), 100, kLost), nullptr);
+    devices_test::CMessageRecorder reports({MM_JOY1MOVE, MM_JOY1BUTTONDOWN, MM_JOY1BUTTONUP, kLost});
+    EXPECT_EQ(CJoystickCapture::Open(ports[0], reports.Window(), 100, kLost), nullptr);
 
     ASSERT_EQ(card_.GamePort().Set({true, 1000, 2000, 0}), 0u);
     ASSERT_TRUE(devices::GetJoystickCaps(ports[0], caps));
@@ -160,15 +120,15 @@ TEST_F(WaveAndJoystick, TheGamePortsJoystickIsReadAndCaptured) {
     ASSERT_TRUE(devices::GetJoystickPosition(ports[0], position));
     EXPECT_EQ(position.y, 2000u);
 
-    auto capture = CJoystickCapture::Open(ports[0], reinterpret_cast<uintptr_t>(reports.window), 100, kLost);
+    auto capture = CJoystickCapture::Open(ports[0], reports.Window(), 100, kLost);
     ASSERT_NE(capture, nullptr);
     ASSERT_EQ(card_.GamePort().Set({true, 40000, 50000, 0}), 0u);
     ASSERT_TRUE(reports.WaitFor(MM_JOY1MOVE));
-    EXPECT_EQ(LOWORD(reports.messages.back().lParam), 40000);
-    EXPECT_EQ(HIWORD(reports.messages.back().lParam), 50000);
+    EXPECT_EQ(LOWORD(reports.Messages().back().lParam), 40000);
+    EXPECT_EQ(HIWORD(reports.Messages().back().lParam), 50000);
     ASSERT_EQ(card_.GamePort().Set({true, 40000, 50000, 2}), 0u);
     ASSERT_TRUE(reports.WaitFor(MM_JOY1BUTTONDOWN));
-    EXPECT_EQ(reports.messages.back().wParam, static_cast<WPARAM>(JOY_BUTTON2CHG | JOY_BUTTON2));
+    EXPECT_EQ(reports.Messages().back().wParam, static_cast<WPARAM>(JOY_BUTTON2CHG | JOY_BUTTON2));
     ASSERT_EQ(card_.GamePort().Set({false, 0, 0, 0}), 0u);  // unplugged
     ASSERT_TRUE(reports.WaitFor(kLost));
 }

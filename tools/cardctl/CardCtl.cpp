@@ -55,6 +55,12 @@ bool Numbers(const std::vector<std::string>& args, size_t first, std::vector<uin
     return true;
 }
 
+// No card answers on the pipe: says so (with the system's error code); the exit code.
+int NoCard(const std::string& pipe) {
+    std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+    return 1;
+}
+
 int Fail(uint32_t status) {
     std::fprintf(stderr, "cardctl: the card refused (error %u)\n", status);
     return 1;
@@ -87,10 +93,8 @@ int MidiIn(const std::string& pipe, std::vector<std::string> args) {
     for (uint32_t i = 0; i < repeat; ++i)
         events.insert(events.end(), once.begin(), once.end());
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     const uint32_t status = client.InjectMidiIn(0, events);
     if (status == card::kErrorNotReady) {
         std::fputs("cardctl: no program has started the card's Midi In\n", stderr);
@@ -112,10 +116,8 @@ int Mixer(const std::string& pipe, const std::vector<std::string>& args) {
         return 2;
     }
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     if (control) {
         const uint32_t status = client.MixerSet(control, static_cast<uint32_t>(levels.size()), levels[0],
                                                 levels.size() == 2 ? levels[1] : levels[0]);
@@ -143,10 +145,8 @@ int Play(const std::string& pipe, const std::string& path) {
         return 1;
     }
     card::CCardClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     if (const uint32_t status = client.Play(events, true))
         return Fail(status);
     std::printf("playing %zu events, %.2f s\n", events.size(), events.empty() ? 0.0 : events.back().stamp / 1000.0);
@@ -179,10 +179,8 @@ int Record(const std::string& pipe, const std::string& path, const std::string& 
         return 2;
     }
     card::CCardClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     const uint32_t frames = seconds * card::synth::kSampleRate;
     if (const uint32_t status = client.StartCapture(frames))
         return Fail(status);
@@ -208,10 +206,8 @@ int Record(const std::string& pipe, const std::string& path, const std::string& 
 // channels (front left, front right, rear left, rear right).
 int WaveRecord(const std::string& pipe, const std::string& path, uint32_t output) {
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     std::vector<int16_t> speakers;
     if (const uint32_t status = client.WaveRecording(output - 1, speakers))
         return Fail(status);
@@ -233,10 +229,8 @@ int Wave(const std::string& pipe, const std::vector<std::string>& args) {
     if (record)
         return WaveRecord(pipe, args[1], numbered ? output : 1);
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     if (clear) {
         const uint32_t status = client.WaveClear(numbered ? output - 1 : card::kAllWaveOutputs);
         return status ? Fail(status) : 0;
@@ -259,10 +253,8 @@ int Joystick(const std::string& pipe, const std::vector<std::string>& args) {
         return 2;
     }
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     if (none || !values.empty()) {
         card::GamePortState state;
         if (!none)
@@ -321,10 +313,8 @@ int Run(std::vector<std::string> args) {
     card::CCardDeviceClient devices;
     const bool aboutPrograms = command == "config" || command == "busy" || command == "programs";
     const bool aboutDevices = command == "devices" || command == "midi";
-    if (!(aboutPrograms ? programs.Open(pipe) : aboutDevices ? devices.Open(pipe) : client.Open(pipe))) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!(aboutPrograms ? programs.Open(pipe) : aboutDevices ? devices.Open(pipe) : client.Open(pipe)))
+        return NoCard(pipe);
     uint32_t status = 0;
     std::string report;
     if (command == "devices") {

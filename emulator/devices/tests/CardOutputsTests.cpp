@@ -2,6 +2,7 @@
 // game port, alone and through the card's requests.
 #include <gtest/gtest.h>
 
+#include "AskCard.h"
 #include "CardOutputRequests.h"
 #include "card/VirtualCard.h"
 #include "cardmodel/CardFrame.h"
@@ -56,18 +57,7 @@ class Outputs : public ::testing::Test {
 protected:
     uint32_t Ask(uint32_t connection, uint32_t code, const std::vector<uint8_t>& body,
                  std::vector<uint8_t>* reply = nullptr) {
-        const cardmodel::Frame frame = cardmodel::MakeFrame(code, body);
-        const cardmodel::Frame answer = card_.Serve(frame.data(), frame.size(), connection);
-        uint32_t status = 0;
-        common::ByteReader rest(nullptr, 0);
-        EXPECT_TRUE(cardmodel::SplitFrame(answer.data(), answer.size(), status, rest));
-        if (reply) {
-            const uint8_t* p = nullptr;
-            const size_t n = rest.Remaining();
-            rest.Bytes(n, p);
-            reply->assign(p, p + n);
-        }
-        return status;
+        return card_test::AskCard(card_, connection, code, body, reply);
     }
     std::vector<uint8_t> Samples(uint32_t output, std::vector<int16_t> samples) {
         std::vector<uint8_t> body = common::U32Fields({output, 1, static_cast<uint32_t>(samples.size())});
