@@ -159,7 +159,8 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         ReleaseCapture();
         return false;
     case WM_NCACTIVATE:
-        if (wParam)
+        // Frees the cursor the keyboard holds; another program's clip is not the panel's.
+        if (wParam && explorer_.Keyboard().HoldsCursor())
             ClipCursor(nullptr);
         return false;
     case WM_MENUSELECT:

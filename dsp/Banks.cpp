@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CardMap.h"
+#include "CardTablesLock.h"
 #include "Pendrel.h"
 #include "cardmodel/BankCaps.h"
 #include "cardmodel/BankSlots.h"
@@ -72,8 +73,10 @@ PENDREL_API WORD bankUnload(WORD slot) {
     if (slot >= kBankSlots && slot != kAllSlots)
         return 1;
     try {
+        const CCardTablesLock lock;
         BankImage b;
-        if (!ReadBankImage(b, true) || !UnloadBanks(slot, b.image.address, b.place.address, b.image.map, b.banks, b.table))
+        if (!lock.Held() || !ReadBankImage(b, true) ||
+            !UnloadBanks(slot, b.image.address, b.place.address, b.image.map, b.banks, b.table))
             return 1;
         return WriteTable(b) && WriteMap(b.image) && WriteBankTable(b.image.address, b.banks) ? 0 : 1;
     } catch (...) {
@@ -85,8 +88,9 @@ PENDREL_API WORD bankSetPriority(WORD slot, WORD priority) {
     if (slot >= kBankSlots || priority > kMaxPriority)
         return 1;
     try {
+        const CCardTablesLock lock;
         BankImage b;
-        if (!ReadBankImage(b, false) || !SetBankPriority(slot, priority, b.place.address, b.banks, b.table))
+        if (!lock.Held() || !ReadBankImage(b, false) || !SetBankPriority(slot, priority, b.place.address, b.banks, b.table))
             return 1;
         return WriteTable(b) && WriteBankTable(b.image.address, b.banks) ? 0 : 1;
     } catch (...) {

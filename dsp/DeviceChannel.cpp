@@ -3,8 +3,10 @@
 #include <fw/Handles.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
+#include "CardTablesLock.h"
 #include "PipeChannel.h"
 #include "cardmodel/CardFrame.h"
 
@@ -17,8 +19,7 @@ namespace {
 fw::CFileHandle g_device;
 CPipeChannel g_pipe;
 // Frames of concurrent calls must not interleave on the pipe.
-CRITICAL_SECTION g_pipeLock;
-bool g_pipeLockReady = false;
+std::mutex g_pipeLock;
 
 // On the host the pointer fields hold this process's own addresses.
 class ProcessMemory : public HostMemory {
@@ -33,12 +34,11 @@ bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
     Frame request;
     uint32_t status = EncodeDriverRequest(code, input.data(), input.size(), host, request);
     if (status == 0) {
-        EnterCriticalSection(&g_pipeLock);
+        const std::lock_guard<std::mutex> hold(g_pipeLock);
         const uint8_t* reply = nullptr;
         size_t size = 0;
         const bool sent = g_pipe.Transact(request, reply, size);
         status = sent ? DecodeDriverReply(code, input.data(), reply, size, host) : GetLastError();
-        LeaveCriticalSection(&g_pipeLock);
     }
     SetLastError(status);
     return status == 0;
@@ -49,22 +49,20 @@ bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
 bool OpenDeviceChannel() {
     g_device.Attach(CreateFileA(kDeviceName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
-    if (g_device.IsValid())
+    if (g_device.IsValid()) {
+        SetCardTablesLockName(kDeviceName);
         return true;
-    if (!g_pipe.Open(CardPipeName().c_str()))
+    }
+    const std::string pipe = CardPipeName();
+    if (!g_pipe.Open(pipe.c_str()))
         return false;
-    InitializeCriticalSection(&g_pipeLock);
-    g_pipeLockReady = true;
+    SetCardTablesLockName(pipe);
     return true;
 }
 
 void CloseDeviceChannel() {
     g_device.Close();
     g_pipe.Close();
-    if (g_pipeLockReady) {
-        DeleteCriticalSection(&g_pipeLock);
-        g_pipeLockReady = false;
-    }
 }
 
 bool SendRequest(uint32_t code, const RequestBuffer& input) {

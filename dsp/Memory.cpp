@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "CardMap.h"
+#include "CardTablesLock.h"
 #include "DeviceChannel.h"
 #include "Pendrel.h"
 #include "cardmodel/Allocator.h"
@@ -14,10 +15,11 @@ PENDREL_API DWORD memAlloc(DWORD size, WORD type) {
     if (!AllocationAllowed(size, type))
         return 0;
     try {
+        const CCardTablesLock lock;
         MapImage image;
         uint32_t start = 0;
-        if (!ReadMap(image) || !ChoosePlace(image.map, size, start) || !ClaimRange(image.map, start, size, type) ||
-            !WriteMap(image))
+        if (!lock.Held() || !ReadMap(image) || !ChoosePlace(image.map, size, start) ||
+            !ClaimRange(image.map, start, size, type, ClaimEntry::Own) || !WriteMap(image))
             return 0;
         return start;
     } catch (...) {
@@ -26,8 +28,9 @@ PENDREL_API DWORD memAlloc(DWORD size, WORD type) {
 }
 
 PENDREL_API WORD memFree(DWORD address) {
+    const CCardTablesLock lock;
     MapImage image;
-    if (!ReadMap(image))
+    if (!lock.Held() || !ReadMap(image))
         return 5;
     if (!FreeBlock(image.map, address))
         return 3;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "CardTablesLock.h"
 #include "DeviceChannel.h"
 #include "Pendrel.h"
 #include "cardmodel/MemoryMap.h"
@@ -100,7 +101,9 @@ PENDREL_API WORD bankLoad(const char* path) {
         return kBankLoadFailed;
     // A driver that writes no result leaves a failure.
     WORD result = kBankLoadFailed;
-    if (!SendRequest(kRequestBankLoad, BuildBankLoad(Address(wide), Address(&result))))
+    // The card places the bank in its tables: no other process's change may run meanwhile.
+    const CCardTablesLock lock;
+    if (!lock.Held() || !SendRequest(kRequestBankLoad, BuildBankLoad(Address(wide), Address(&result))))
         return kBankLoadFailed;
     return result;
 }

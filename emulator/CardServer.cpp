@@ -1,5 +1,7 @@
 #include "CardServer.h"
 
+#include <fw/Security.h>
+
 #include <memory>
 #include <utility>
 
@@ -15,6 +17,10 @@ struct ConnectionStart {
     uint32_t connection;
 };
 
+#ifndef PIPE_REJECT_REMOTE_CLIENTS
+#define PIPE_REJECT_REMOTE_CLIENTS 0x00000008
+#endif
+
 } // namespace
 
 bool CCardServer::Start(const std::string& pipeName) {
@@ -26,7 +32,13 @@ bool CCardServer::Start(const std::string& pipeName) {
     for (char& c : claim)
         if (c == '\\')
             c = '/';
-    nameClaim_.Attach(CreateMutexA(nullptr, FALSE, claim.c_str()));
+    // The claim and every pipe instance are this user's and SYSTEM's alone.
+    fw::COwnerOnlySecurity claimSecurity;
+    if (!claimSecurity.Build(MUTEX_ALL_ACCESS) || !pipeSecurity_.Build(FILE_ALL_ACCESS)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    nameClaim_.Attach(CreateMutexA(claimSecurity.Attributes(), FALSE, claim.c_str()));
     if (!nameClaim_ || GetLastError() == ERROR_ALREADY_EXISTS) {
         nameClaim_.Close();
         SetLastError(ERROR_PIPE_BUSY);
@@ -67,8 +79,19 @@ void CCardServer::Stop() {
 
 HANDLE CCardServer::CreateInstance(bool first) {
     const DWORD open = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-    return CreateNamedPipeA(pipeName_.c_str(), open, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-                            PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, nullptr);
+    return CreateNamedPipeA(pipeName_.c_str(), open,
+                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                            kMaxConnections, kMaxFrameBytes, kMaxFrameBytes, 0, pipeSecurity_.Attributes());
+}
+
+HANDLE CCardServer::NextInstance() {
+    constexpr DWORD kRetryMilliseconds = 50;
+    for (;;) {
+        const HANDLE instance = CreateInstance(false);
+        if (instance != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY ||
+            WaitForSingleObject(stopping_.Get(), kRetryMilliseconds) == WAIT_OBJECT_0)
+            return instance;
+    }
 }
 
 DWORD WINAPI CCardServer::AcceptThread(void* self) {
@@ -103,25 +126,30 @@ void CCardServer::Accept() {
             CloseHandle(pipe);
             return;
         }
-        nextInstance_ = CreateInstance(false);
-        if (!ok) {
+        // The connection is served before the next instance is made, which may have to
+        // wait for a connection to end.
+        if (ok)
+            StartConnection(pipe);
+        else
             CloseHandle(pipe);
-            continue;
-        }
-        auto start = std::make_unique<ConnectionStart>(ConnectionStart{this, pipe, ++lastConnection_});
-        HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, start.get(), 0, nullptr);
-        if (!thread) {
-            CloseHandle(pipe);
-            continue;
-        }
-        start.release();
-        std::lock_guard<std::mutex> lock(threadsMutex_);
-        // Forget connections that have ended.
-        for (size_t i = connections_.size(); i-- > 0;)
-            if (WaitForSingleObject(connections_[i].Get(), 0) == WAIT_OBJECT_0)
-                connections_.erase(connections_.begin() + i);
-        connections_.emplace_back(thread);
+        nextInstance_ = NextInstance();
     }
+}
+
+void CCardServer::StartConnection(HANDLE pipe) {
+    auto start = std::make_unique<ConnectionStart>(ConnectionStart{this, pipe, ++lastConnection_});
+    HANDLE thread = CreateThread(nullptr, 0, ConnectionThread, start.get(), 0, nullptr);
+    if (!thread) {
+        CloseHandle(pipe);
+        return;
+    }
+    start.release();
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    // Forget connections that have ended.
+    for (size_t i = connections_.size(); i-- > 0;)
+        if (WaitForSingleObject(connections_[i].Get(), 0) == WAIT_OBJECT_0)
+            connections_.erase(connections_.begin() + i);
+    connections_.emplace_back(thread);
 }
 
 DWORD WINAPI CCardServer::ConnectionThread(void* param) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <fw/Handles.h>
+#include <fw/Security.h>
 
 #include <mutex>
 #include <string>
@@ -15,6 +16,8 @@
 namespace card {
 
 constexpr const char* kDefaultPipeName = "\\\\.\\pipe\\zezar_ud";
+// Connections served at once; a client beyond them waits for a free instance.
+constexpr DWORD kMaxConnections = 64;
 
 class CCardServer {
 public:
@@ -23,8 +26,9 @@ public:
     CCardServer(const CCardServer&) = delete;
     CCardServer& operator=(const CCardServer&) = delete;
 
-    // Creates the pipe and starts serving. False with the system's last error when the
-    // pipe cannot be made (for instance another card already serves that name).
+    // Creates the pipe and starts serving: local clients of this user (and SYSTEM) only,
+    // at most kMaxConnections at once. False with the system's last error when the pipe
+    // cannot be made (for instance another card already serves that name).
     bool Start(const std::string& pipeName);
     // Ends every connection and waits for the threads (signal, wait, close).
     void Stop();
@@ -35,13 +39,19 @@ private:
     static DWORD WINAPI AcceptThread(void* self);
     static DWORD WINAPI ConnectionThread(void* param);
     HANDLE CreateInstance(bool first);
+    // The next instance to wait on; while every instance is connected, tried again until
+    // one ends or the server stops.
+    HANDLE NextInstance();
     void Accept();
+    // A thread that serves the connected instance; the pipe is closed when none starts.
+    void StartConnection(HANDLE pipe);
     void Serve(HANDLE pipe, uint32_t connection);
     bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
     bool WriteAll(HANDLE pipe, HANDLE done, cardmodel::Frame& frame);
 
     VirtualCard& card_;
     std::string pipeName_;
+    fw::COwnerOnlySecurity pipeSecurity_;
     fw::CHandle nameClaim_;      // a named mutex: one card per pipe name
     fw::CHandle stopping_;       // manual reset: the server is shutting down
     fw::CHandle stopRequested_;  // manual reset: a client asked for a stop

@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in wine wine32:i386 g++-mingw-w64-i686-posix g++ cmake ninja-build googletest libgtest-dev xvfb xauth imagemagick fonts-wine fonts-dejavu-core; do
+for p in wine wine32:i386 g++-mingw-w64-i686-posix g++ cmake ninja-build googletest libgtest-dev xvfb xauth imagemagick nsis zip fonts-wine fonts-dejavu-core; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -24,9 +24,6 @@ cmake --preset windows >/dev/null || exit 1
 WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null
 WINEPREFIX=$PWD/$prefix-x11 wineserver -k 2>/dev/null
 rm -rf "$prefix" "$prefix-x11"
-# The fresh prefix is made while the Windows build runs; the first test waits for it.
-build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 &
-prefix_maker=$!
 
 step "windows build" build windows || exit 1
 
@@ -43,7 +40,6 @@ fi
 
 status=0
 step "native tests" ctest --preset native -j "$jobs" || status=1
-wait "$prefix_maker"
 step "windows tests" ctest --preset windows -j "$jobs" || status=1
 
 WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null

@@ -58,6 +58,13 @@ LUMORA_API void SetRegRootLocation(const char* root) {
 
 LUMORA_API BOOL GetRegPrivateProfileString(const char* section, const char* name, const char* defaultText,
                                            char* dest, DWORD* size, const char* root) {
+    // No room even for the terminator: nothing can be read or copied, and the buffer is
+    // not touched.
+    if (!size || !dest || *size == 0) {
+        if (size)
+            *size = 0;
+        return FALSE;
+    }
     const DWORD capacity = *size;
     if (ReadValue(section, name, dest, size, root)) {
         // A stored string may lack its NUL; never hand back an unterminated text.
@@ -69,12 +76,10 @@ LUMORA_API BOOL GetRegPrivateProfileString(const char* section, const char* name
         }
         return TRUE;
     }
-    if (capacity > 0) {
-        const char* text = defaultText ? defaultText : "";
-        const size_t n = std::min<size_t>(std::strlen(text), capacity - 1);
-        std::memcpy(dest, text, n);
-        dest[n] = '\0';
-    }
+    const char* text = defaultText ? defaultText : "";
+    const size_t n = std::min<size_t>(std::strlen(text), capacity - 1);
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
     return FALSE;
 }
 

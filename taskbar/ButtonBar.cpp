@@ -141,7 +141,11 @@ bool CButtonBar::BuildButtons() {
 void CButtonBar::ShowAtCursor() {
     POINT cursor = {};
     GetCursorPos(&cursor);
-    Point corner = PlaceBar({cursor.x, cursor.y}, FindTaskbarEdge(), width_, height_);
+    ShowAt(cursor);
+}
+
+void CButtonBar::ShowAt(POINT point) {
+    Point corner = PlaceBar({point.x, point.y}, FindTaskbarEdge(), width_, height_);
     RECT work = {};
     if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
         corner = KeepInside(corner, width_, height_, {work.left, work.top, work.right, work.bottom});

@@ -45,6 +45,8 @@ public:
     // Opens the bar at the cursor, by the taskbar's edge, wholly inside the work area,
     // topmost and in front.
     void ShowAtCursor();
+    // The same for a point on the screen instead of the cursor.
+    void ShowAt(POINT point);
     // Moves the bar out of sight with no size.
     void Hide();
 

@@ -38,6 +38,13 @@ using Mapping = std::set<std::tuple<int, int, int, int>>;
 
 class MemoryView : public CPanelTest {
 protected:
+    // The MIDI panel above plays the chosen patches on the card's own output without a
+    // question.
+    void SetUp() override {
+        CPanelTest::SetUp();
+        WriteRegPrivateProfileString("Midi Devices", "Internal Midi Out Device Sub Name", "Ardel 9407", nullptr);
+        WriteRegPrivateProfileString("Midi Devices", "Midi Out", "Ardel 9407, Midi Out", nullptr);
+    }
     void OpenView() {
         OpenPanel();
         panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);

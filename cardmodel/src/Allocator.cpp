@@ -119,7 +119,7 @@ bool ChoosePlace(const MemoryMap& map, uint32_t size, uint32_t& start) {
     return false;
 }
 
-bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type) {
+bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type, ClaimEntry entry) {
     const size_t end = map.EndIndex();
     if (end >= kMapEntries || size == 0 || type == kTypeMemorySize || type == kTypeFree || type == kTypeEnd)
         return false;
@@ -134,9 +134,10 @@ bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type) {
         return false;
     const bool atStart = start == map[i].address;
     const bool atEnd = rangeEnd == blockEnd;
+    const bool join = entry == ClaimEntry::JoinSameType;
     // Room for the entries this claim inserts, checked before anything changes.
-    const size_t inserts = atStart && atEnd ? 0 : atStart ? (map[i - 1].type == type ? 0 : 1)
-                                                 : atEnd ? (map[i + 1].type == type ? 0 : 1) : 2;
+    const size_t inserts = atStart && atEnd ? 0 : atStart ? (join && map[i - 1].type == type ? 0 : 1)
+                                                 : atEnd ? (join && map[i + 1].type == type ? 0 : 1) : 2;
     if (end + inserts >= kMapEntries - 1)
         return false;
 
@@ -177,9 +178,17 @@ bool FreeBlock(MemoryMap& map, uint32_t address) {
         ++i;
     if (i >= end)
         return false;
-    const uint16_t type = map[i].type;
-    if (type == kTypeReserved || type == kTypeControlTable || type == kTypeReservedFlagged)
+    switch (map[i].type) {
+    case kTypeReserved:
+    case kTypeReservedFlagged:
+    case kTypeMapTable:
+    case kTypeMidiMap:
+    case kTypeMidiMapExtension:
+    case kTypeControlTable:
         return false;
+    default:
+        break;
+    }
     FreeEntry(map, i);
     return true;
 }

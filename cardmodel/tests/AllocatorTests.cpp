@@ -175,6 +175,26 @@ TEST(Claims, EntriesChangeAsTheRangeSitsInItsBlock) {
     }
 }
 
+TEST(Claims, AnOwnEntryNeverJoinsABlockOfItsType) {
+    const MapEntry m0{kTypeMemorySize, 0x100000}, r{kTypeReserved, 0}, end{kTypeEnd, 0x100000};
+    const MemoryMap base = MakeMap({m0, r, {kTypeFree, 0x1000}, {kTypeStreamWave, 0x8000}, {kTypeFree, 0x9000}, end});
+    struct Case { const char* name; uint32_t start, size; std::vector<MapEntry> expected; };
+    const Case cases[] = {
+        {"head after a block of its type", 0x9000, 0x1000,
+         {m0, r, {kTypeFree, 0x1000}, {kTypeStreamWave, 0x8000}, {kTypeStreamWave, 0x9000}, {kTypeFree, 0xA000}, end}},
+        {"tail before a block of its type", 0x7000, 0x1000,
+         {m0, r, {kTypeFree, 0x1000}, {kTypeStreamWave, 0x7000}, {kTypeStreamWave, 0x8000}, {kTypeFree, 0x9000}, end}},
+    };
+    for (const Case& c : cases) {
+        MemoryMap map = base;
+        EXPECT_TRUE(ClaimRange(map, c.start, c.size, kTypeStreamWave, ClaimEntry::Own)) << c.name;
+        EXPECT_EQ(Entries(map), c.expected) << c.name;
+        // Freeing the new block leaves its neighbour of the same type as it was.
+        EXPECT_TRUE(FreeBlock(map, c.start)) << c.name;
+        EXPECT_EQ(Entries(map), Entries(base)) << c.name;
+    }
+}
+
 TEST(Claims, AFullMapRefusesInsertionsAndStaysUnchanged) {
     // Entries 1 to 61 alternate free and used blocks of 0x100 words; the end marker is
     // entry 62, so one more entry would move it to 63.
@@ -221,6 +241,17 @@ TEST(Frees, ReservedBlocksAndNonBlocksAreRefused) {
     const MemoryMap base = MakeMap({{kTypeMemorySize, 0x100000}, {kTypeReserved, 0}, {kTypeReservedFlagged, 0x800},
                                     {kTypeControlTable, 0x1000}, {kTypeFree, 0x1040}, {kTypeEnd, 0x100000}});
     for (uint32_t address : {0x0u, 0x800u, 0x1000u, 0x1001u, 0x100000u}) {
+        MemoryMap map = base;
+        EXPECT_FALSE(FreeBlock(map, address)) << std::hex << address;
+        EXPECT_EQ(Entries(map), Entries(base));
+    }
+}
+
+TEST(Frees, TheCardsOwnTablesAreRefused) {
+    const MemoryMap base = MakeMap({{kTypeMemorySize, 0x100000}, {kTypeReserved, 0}, {kTypeMapTable, 0x1000},
+                                    {kTypeMidiMap, 0x1100}, {kTypeMidiMapExtension, 0x1294}, {kTypeFree, 0x3000},
+                                    {kTypeEnd, 0x100000}});
+    for (uint32_t address : {0x1000u, 0x1100u, 0x1294u}) {
         MemoryMap map = base;
         EXPECT_FALSE(FreeBlock(map, address)) << std::hex << address;
         EXPECT_EQ(Entries(map), Entries(base));

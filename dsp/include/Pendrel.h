@@ -55,18 +55,25 @@ typedef WORD (*PFN_memSetMapAddress)(DWORD);
 typedef WORD (*PFN_SetMemMapAddress)(DWORD);
 
 // ---- Memory map and blocks ------------------------------------------------------------
+// memAlloc, memFree, bankLoad, bankUnload and bankSetPriority each change the card's
+// tables as one step for every process of the session: an operation waits for another
+// process's one on the same card, and fails as its description says when that one holds
+// the tables for more than 30 seconds.
 
 // Allocates a block of `size` words of block `type` in free card memory and writes the
 // map back. Sample data (type low byte 0x11) may have 0x40000 words, static waves (0x30)
 // any size, other types 0x10000. Returns the block's DSP address, or 0 when it is too
 // big or empty, the type is a map marker (0 memory size, 1 free, 0xFFFF end), it does
 // not fit, the map has no room for its entries, or the map cannot be read or written.
+// Every block gets a map entry of its own, also beside a block of its type, so freeing
+// one never frees another.
 PENDREL_API DWORD memAlloc(DWORD size, WORD type);
 typedef DWORD (*PFN_memAlloc)(DWORD, WORD);
 
 // Frees the block starting at `address`, merging it with free neighbours. Returns 0
 // freed; 5 the map could not be read; 3 no block starts there, or it is system reserved
-// or the control table; 1 writing the map back failed.
+// (types 2, 0x82), one of the card's own tables (3 the memory map, 4 the MIDI mapping
+// table, 5 its extension) or the control table (6); 1 writing the map back failed.
 PENDREL_API WORD memFree(DWORD address);
 typedef WORD (*PFN_memFree)(DWORD);
 

@@ -193,3 +193,28 @@ TEST_F(CardMemoryMap, ControlTableRefusals) {
             {kTypeEnd, 0x400000}});
     EXPECT_EQ(api.genControlRead(bytes, 0), 6);
 }
+
+TEST_F(CardMemoryMap, EveryAllocationIsABlockOfItsOwn) {
+    const DWORD a = api.memAlloc(0x100, kTypeStreamWave);
+    const DWORD b = api.memAlloc(0x100, kTypeStreamWave);
+    ASSERT_EQ(a, 0x3040u);
+    ASSERT_EQ(b, 0x3140u);
+    // Side by side and of one type, yet two entries: freeing one leaves the other.
+    EXPECT_EQ(MapEntries(), WithHead({{kTypeStreamWave, 0x3040}, {kTypeStreamWave, 0x3140}, {kTypeFree, 0x3240},
+                                      {kTypeEnd, 0x400000}}));
+    EXPECT_EQ(api.memFree(a), 0);
+    EXPECT_EQ(MapEntries(), WithHead({{kTypeFree, 0x3040}, {kTypeStreamWave, 0x3140}, {kTypeFree, 0x3240},
+                                      {kTypeEnd, 0x400000}}));
+    EXPECT_EQ(api.memFree(b), 0);
+    EXPECT_EQ(MapEntries(), WithHead({{kTypeFree, 0x3040}, {kTypeEnd, 0x400000}}));
+}
+
+TEST_F(CardMemoryMap, TheCardsOwnTablesAreNeverFreed) {
+    const std::vector<uint16_t> before = MapWords();
+    for (DWORD address : {kMap /* memory map */, 0x1100u /* MIDI mapping table */, 0x1294u /* its extension */})
+        EXPECT_EQ(api.memFree(address), 3) << std::hex << address;
+    EXPECT_EQ(MapWords(), before);
+    EXPECT_TRUE(RequestsOf(kRequestWriteBlock).empty());
+    // The map's own address is never handed out.
+    EXPECT_EQ(api.memAlloc(0x100, kTypeStreamWave), 0x3040u);
+}

@@ -1,9 +1,15 @@
 #include "CardTargets.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "BankFixture.h"
+#include "FakeHost.h"
+#include "RegisterRequests.h"
 #include "card/BankPlacement.h"
+#include "card/Inspection.h"
+#include "card/VirtualCard.h"
+#include "cardmodel/CardFrame.h"
 #include "cardmodel/BankCaps.h"
 #include "cardmodel/BankSlots.h"
 #include "events/MidiFile.h"
@@ -120,9 +126,35 @@ bool MidiFile(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+bool CardFrames(const std::uint8_t* data, std::size_t size) {
+    VirtualCard card(kFuzzPages);
+    card.SetDriverHandler(kRequestBankLoad, [](CardState&, DriverRequest& r) {
+        StoreU16(r.data[1].data(), kBankFileUnreadable);
+        return 0u;
+    });
+    constexpr uint32_t kConnection = 1;
+    bool served = false;
+    for (std::size_t at = 0; size - at >= kFrameHeaderBytes && !card.StopRequested();) {
+        const uint32_t declared = LoadU32(data + at);
+        const std::size_t length =
+            declared < kFrameHeaderBytes ? kFrameHeaderBytes : std::min<std::size_t>(declared, size - at);
+        const Frame reply = card.Serve(data + at, length, kConnection);
+        uint32_t status = 0;
+        ByteReader body(nullptr, 0);
+        Check(reply.size() <= kMaxFrameBytes && SplitFrame(reply.data(), reply.size(), status, body));
+        Check(status == 0 || body.AtEnd());
+        served = served || status == 0;
+        at += length;
+    }
+    card.EndConnection(kConnection);
+    int16_t audio[2 * 256];
+    card.RenderAudio(256, audio);
+    return served;
+}
+
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
-        {"card_bank", CardBank}, {"midi_map", MidiMapTable}, {"midi_file", MidiFile}};
+        {"card_bank", CardBank}, {"midi_map", MidiMapTable}, {"midi_file", MidiFile}, {"card_frames", CardFrames}};
     return targets;
 }
 
@@ -157,6 +189,31 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds(const std::
             PutWords(bytes, words.data(), words.size());
             seeds.push_back({name, bytes});
         }
+    } else if (target == "card_frames") {
+        // Driver requests as the library frames them, inspection and register requests.
+        FakeHost host;
+        const uint32_t words = host.Add(std::vector<uint8_t>(32, 0x5A));
+        const uint32_t result = host.Add(std::vector<uint8_t>(4));
+        const auto driver = [&host](uint32_t code, const RequestBuffer& input) {
+            Frame frame;
+            Check(EncodeDriverRequest(code, input.data(), input.size(), host, frame) == 0);
+            return frame;
+        };
+        const std::vector<Frame> frames = {
+            driver(kRequestGetMapAddress, BuildGetMapAddress(result)),
+            driver(kRequestWriteBlock, BuildWriteBlock(0, 0x4000, 16, words)),
+            driver(kRequestReadBlock, BuildReadBlock(0, 0x4000, 16, words)),
+            driver(kRequestCommand, BuildCommand(0x30, words, 1)),
+            driver(kRequestPitch, BuildPitch(2, 0x1234)),
+            MakeFrame(kInspectPeek, U32Fields({kMapAddress, kMapWords})),
+            MakeFrame(kInspectJournal, U32Fields({0})),
+            MakeFrame(kRegisterProgram, U32Fields({8})),
+            MakeFrame(kInspectState, nullptr, 0),
+        };
+        std::vector<uint8_t> all;
+        for (const Frame& frame : frames)
+            all.insert(all.end(), frame.begin(), frame.end());
+        seeds = {{"requests.frames", all}, {"map-address.frame", frames[0]}};
     } else if (target == "midi_file") {
         // Two tracks: a tempo, then notes with running status and a system exclusive.
         seeds = {{"song.mid",

@@ -21,6 +21,12 @@ bool MidiMapTable(const std::uint8_t* data, std::size_t size);
 // messages in time order.
 bool MidiFile(const std::uint8_t* data, std::size_t size);
 
+// A run of request frames served by one card, as the pipe hands them over: every reply
+// is a well-formed frame (empty on failure), and the card then renders a little audio
+// from whatever memory the frames left. The bank-load request answers "unreadable"
+// without opening the path, so no input reads files of the machine.
+bool CardFrames(const std::uint8_t* data, std::size_t size);
+
 struct Target {
     const char* name;
     bool (*run)(const std::uint8_t* data, std::size_t size);

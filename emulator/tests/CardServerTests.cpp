@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,4 +195,86 @@ TEST(CardProgram, RefusesABadCommandLine) {
     const CProgram program("VirtualCard.exe /PAGES 0");
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.ExitCode(), 2u);
+}
+
+namespace {
+
+// The SIDs the access list of an object's security descriptor allows, in order.
+std::vector<std::string> AllowedSids(PSECURITY_DESCRIPTOR descriptor) {
+    std::vector<std::string> sids;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || !acl)
+        return {"no access list"};
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(acl, i, &ace) || static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            return {"not an allow entry"};
+        const PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+        char name[256] = {}, domain[256] = {};
+        DWORD nameSize = sizeof(name), domainSize = sizeof(domain);
+        SID_NAME_USE use;
+        sids.push_back(LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use) ? name : "?");
+    }
+    return sids;
+}
+
+std::string CurrentUser() {
+    char name[256] = {};
+    DWORD size = sizeof(name);
+    return GetUserNameA(name, &size) ? name : "";
+}
+
+} // namespace
+
+TEST(CardServer, ThePipeAndItsClaimAreTheUsersAndSystemsAlone) {
+    VirtualCard card(1);
+    CCardServer server(card);
+    const std::string pipe = UniquePipe("security");
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    const HANDLE client = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
+    std::vector<BYTE> descriptor(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetKernelObjectSecurity(client, DACL_SECURITY_INFORMATION, descriptor.data(),
+                                        static_cast<DWORD>(descriptor.size()), &needed))
+        << GetLastError();
+    EXPECT_EQ(AllowedSids(descriptor.data()), (std::vector<std::string>{CurrentUser(), "SYSTEM"}));
+    CloseHandle(client);
+
+    std::string claim = "quadrel-virtual-card:" + pipe;
+    for (char& c : claim)
+        if (c == '\\')
+            c = '/';
+    const HANDLE mutex = OpenMutexA(READ_CONTROL, FALSE, claim.c_str());
+    ASSERT_NE(mutex, nullptr) << GetLastError();
+    ASSERT_TRUE(GetKernelObjectSecurity(mutex, DACL_SECURITY_INFORMATION, descriptor.data(),
+                                        static_cast<DWORD>(descriptor.size()), &needed));
+    EXPECT_EQ(AllowedSids(descriptor.data()), (std::vector<std::string>{CurrentUser(), "SYSTEM"}));
+    CloseHandle(mutex);
+}
+
+TEST(CardServer, ClientsBeyondTheInstanceLimitWaitTheirTurn) {
+    VirtualCard card(1);
+    CCardServer server(card);
+    const std::string pipe = UniquePipe("limit");
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    std::vector<std::unique_ptr<CCardClient>> clients;
+    for (DWORD i = 0; i < kMaxConnections; ++i) {
+        clients.push_back(std::make_unique<CCardClient>());
+        ASSERT_TRUE(clients.back()->Open(pipe)) << i << " " << GetLastError();
+    }
+    // Every instance is taken: one more cannot open until a client goes.
+    const HANDLE refused = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+    if (refused != INVALID_HANDLE_VALUE)
+        CloseHandle(refused);
+    clients.front().reset();
+    CCardClient late;
+    ASSERT_TRUE(late.Open(pipe)) << GetLastError();
+    CardSnapshot snapshot;
+    EXPECT_EQ(late.State(snapshot), 0u);
+    EXPECT_EQ(snapshot.pages, 1u);
 }

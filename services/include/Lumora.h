@@ -24,7 +24,8 @@ LUMORA_API void SetRegRootLocation(const char* root);
 
 // Reads a string value. size: in, the destination size in bytes; out, the bytes read, or
 // 0 when the default was used. Returns 1 when the value was read, 0 when the default
-// (or "" for a null default) was copied, cut to fit.
+// (or "" for a null default) was copied, cut to fit. A size of 0 (or no destination)
+// returns 0 with size 0 and writes nothing.
 LUMORA_API BOOL GetRegPrivateProfileString(const char* section, const char* name, const char* defaultText,
                                            char* dest, DWORD* size, const char* root);
 

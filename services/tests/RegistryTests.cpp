@@ -127,6 +127,21 @@ TEST_F(RegistryStore, ValueLargerThanTheDestinationIsRefusedNotOverrun) {
     EXPECT_EQ(std::string(buffer + 8, 4), "xxxx");
 }
 
+TEST_F(RegistryStore, NoRoomMeansNothingIsWritten) {
+    PutRaw("S", "Empty", REG_SZ, "", 0);
+    WriteRegPrivateProfileString("S", "Text", "abc", "");
+    char buffer[8];
+    for (const char* name : {"Empty", "Text", "Missing"}) {
+        std::memset(buffer, 'x', sizeof(buffer));
+        DWORD size = 0;
+        // The destination starts at buffer + 4: nothing before or at it may change.
+        EXPECT_EQ(GetRegPrivateProfileString("S", name, "dflt", buffer + 4, &size, ""), FALSE) << name;
+        EXPECT_EQ(size, 0u) << name;
+        EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(sizeof(buffer), 'x')) << name;
+    }
+    EXPECT_EQ(GetRegPrivateProfileString("S", "Text", "dflt", buffer, nullptr, ""), FALSE);
+}
+
 TEST_F(RegistryStore, OverlongPathIsRefusedForReadAndWrite) {
     const std::string section(2100, 's');
     WriteRegPrivateProfileString(section.c_str(), "Name", "never", "");

@@ -400,12 +400,12 @@ TEST_F(ButtonBar, TheBarStaysOffTheTaskbarAndOpensWhollyInsideTheWorkArea) {
     EXPECT_FALSE(IsWindowVisible(owner));
     RECT work = {};
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
-    // From every corner of the work area, the cursor where the icon would be included.
+    // From every corner of the work area, the notification icon's corner included (the
+    // real cursor is the desktop's, shared with the tests running meanwhile: not moved).
     const POINT cursors[] = {{work.left, work.top}, {work.right - 1, work.bottom - 1}, {work.right - 1, work.top},
                              {work.left, work.bottom - 1}};
     for (const POINT& cursor : cursors) {
-        SetCursorPos(cursor.x, cursor.y);
-        bar_.ShowAtCursor();
+        bar_.ShowAt(cursor);
         const RECT rect = WindowRect(bar);
         EXPECT_GE(rect.left, work.left) << cursor.x << "," << cursor.y;
         EXPECT_GE(rect.top, work.top) << cursor.x << "," << cursor.y;

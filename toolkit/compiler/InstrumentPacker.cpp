@@ -68,6 +68,7 @@ bool InstrumentPacker::ResolveWaves(const std::string& name, const std::vector<W
         WaveAddress wave;
         wave.address = found->start - found->removed;
         wave.start = found->start;
+        wave.end = found->end;
         wave.page = found->page;
         wave.bankCode = byteWave ? 256 + 128 * static_cast<std::uint32_t>(found->lane) + found->page : found->page;
         slot.push_back(wave);
@@ -179,8 +180,14 @@ bool InstrumentPacker::Emit(const std::string& name, const std::vector<std::uint
                     relocations.push_back({newPosition(field), kRelocSampleAlgo20, 0});
             } else {
                 const WaveAddress& wave = waves.front();
-                const std::uint32_t value =
-                    (static_cast<std::uint32_t>(at(field + 1)) << 16 | at(field)) + wave.address * 0x4000u;
+                const std::uint64_t mapped =
+                    (static_cast<std::uint64_t>(at(field + 1)) << 16 | at(field)) + wave.address * 0x4000ull;
+                // A sample offset beyond its wave (one past its last sample at most, where
+                // a loop ends) would make the voice play memory that is not its wave.
+                if ((mapped >> 14) > wave.end + 1ull)
+                    return Fail(Format("error : sample address past the end of its wave in ins. file (%s)",
+                                       name.c_str()));
+                const std::uint32_t value = static_cast<std::uint32_t>(mapped);
                 at(field) = static_cast<std::uint16_t>(value);
                 at(field + 1) = static_cast<std::uint16_t>(value >> 16);
                 if (samples_)

@@ -49,6 +49,7 @@ private:
     struct WaveAddress {
         std::uint32_t address = 0;  // where sample 0 would lie: mapped start - first sample used
         std::uint32_t start = 0;    // the mapped start
+        std::uint32_t end = 0;      // the mapped end (its last word)
         std::uint32_t page = 0;
         std::uint32_t bankCode = 0;
     };

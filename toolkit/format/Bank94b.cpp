@@ -108,13 +108,23 @@ bool CanAllocateMergeBuffer() {
 
 } // namespace
 
+bool PrioKeepsFormat(const std::uint8_t* prio, std::size_t& at) {
+    for (at = 0; at < kBankNameSize; ++at)
+        if (prio[at] < 0x20 || prio[at] > 0x7E)
+            return false;
+    at = kPrioDataSize - 1;
+    return prio[at] == 0;
+}
+
 bool MakeBinary(ByteSource& source94k, ByteSink& out, const CompiledBankParts& parts, const MessageSink& sink) {
     if (!CanAllocateMergeBuffer()) {
         Report(sink, "Can't allocate buffer to merge files");
         return false;
     }
     std::uint8_t prio[kPrioChunkSize];
-    if (!source94k.ReadExact(0, prio, sizeof prio) || !out.Write(prio, sizeof prio)) {
+    std::size_t broken = 0;
+    if (!source94k.ReadExact(0, prio, sizeof prio) || !PrioKeepsFormat(prio + kChunkHeaderSize, broken) ||
+        !out.Write(prio, sizeof prio)) {
         Report(sink, "Error in copying Priority chunk from Sound Bank");
         return false;
     }

@@ -60,9 +60,14 @@ struct CompiledBankParts {
     std::uint32_t largeWaveFlag = 0;
 };
 
+// Whether the 10 bytes of a "PRIO" chunk keep the format: the bank name printable ASCII,
+// byte 9 zero. False with `at`, the first byte (0-9) that breaks it.
+bool PrioKeepsFormat(const std::uint8_t* prio, std::size_t& at);
+
 // Writes the ".94b" to `out`: the first 18 bytes of `source94k`, then the chunks the
 // switches ask for. Failures, shown through `sink`: "Can't allocate buffer to merge
-// files", "Error in copying Priority chunk from Sound Bank", "Error in copying parameters
+// files", "Error in copying Priority chunk from Sound Bank" (a short read, or a "PRIO"
+// that breaks the format, which would give a ".94b" that breaks it), "Error in copying parameters
 // in 94b" (any short write or read of IMAP, RLOC or PARA, or parts that break the
 // format: sizes beyond 32 bits, programs above 127, blocks or relocated words outside
 // PARA), "Error in copying samples file (pcmbin) in 94b" (SIZE or SAMP). Returns false

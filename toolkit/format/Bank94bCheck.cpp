@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "format/Bank94b.h"
+#include "format/Bank94k.h"
+#include "format/Chunk.h"
 #include "format/Message.h"
 
 using namespace common;
@@ -13,7 +15,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::size_t kPrioZeroByte = 17;  // file offset of PRIO's byte 9
 constexpr std::uint32_t kReservedSampleWords = 16;
 constexpr std::uint16_t kDrumMarker = 0xFFFF;
 constexpr std::uint16_t kLastSplit = 0x8000;
@@ -52,14 +53,11 @@ private:
     std::size_t ParaOffset(std::uint32_t word) const { return bank_.paraOffset + 2ull * word; }
 
     bool CheckPrio() {
-        for (std::size_t i = 0; i < bank_.name.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(bank_.name[i]);
-            if (c < 0x20 || c > 0x7E)
-                return Fail(8 + i, "the bank name is not printable ASCII padded with blanks");
-        }
-        if (data_[kPrioZeroByte] != 0)
-            return Fail(kPrioZeroByte, "byte 9 of PRIO is not 0");
-        return true;
+        std::size_t at = 0;
+        if (PrioKeepsFormat(data_ + kChunkHeaderSize, at))
+            return true;
+        return Fail(kChunkHeaderSize + at, at < kBankNameSize ? "the bank name is not printable ASCII padded with blanks"
+                                                               : "byte 9 of PRIO is not 0");
     }
 
     bool CheckAssignmentOrder() {

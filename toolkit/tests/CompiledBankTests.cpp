@@ -212,6 +212,24 @@ TEST(MakeBinary, RefusesPartsThatBreakTheFormat) {
     }
 }
 
+TEST(MakeBinary, RefusesASourcePrioThatBreaksTheFormat) {
+    // Source94k's PRIO data starts at byte 8: the name, the flag, the zero byte.
+    struct Case { const char* what; std::size_t at; std::uint8_t value; };
+    const Case cases[] = {{"control character in the name", 10, 0x07}, {"byte above 0x7E in the name", 15, 0xC4},
+                          {"byte 9 not 0", 17, 1}};
+    for (const Case& c : cases) {
+        Fixture f(100, 0);
+        f.source[c.at] = c.value;
+        f.sourceFile = MemorySource(f.source);
+        std::vector<std::string> messages;
+        EXPECT_TRUE(f.Make(&messages).empty()) << c.what << ": nothing is written";
+        EXPECT_EQ(messages, std::vector<std::string>{"Error in copying Priority chunk from Sound Bank"}) << c.what;
+    }
+    std::size_t at = 99;
+    const std::uint8_t kept[kPrioDataSize] = {'G', 'M', ' ', ' ', ' ', ' ', ' ', ' ', 0xFF, 0};
+    EXPECT_TRUE(PrioKeepsFormat(kept, at)) << "any flag byte";
+}
+
 TEST(CompiledBankRead, ReturnsThePartsThatWereWritten) {
     Fixture f(0x20000 + 8, 0x80000 + 4);  // two parameter pages, two sample pages
     f.parts.instruments = {{3, 0, 1, 2}, {1, 7, 0, 0x10}};

@@ -1,6 +1,7 @@
 #include "Bankc.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -33,28 +34,54 @@ bool ParseLimit(const std::string& text, std::uint32_t& limit) {
 }
 
 // Progress as a person reads it. On a terminal each new text replaces the one before on
-// one line, written only when it changes; in a log each step gets one line, the first time
-// it shows (a step is its text without the numbers).
+// one line: a step (the text without its numbers) shows at once the first time it comes,
+// later texts at most every kTerminalPeriod milliseconds and only when they changed, and
+// the last one at the end, so a console is not flooded with updates. In a log each step
+// gets one line, the first time it shows.
+constexpr std::uint64_t kTerminalPeriod = 100;
+
 class ProgressLine {
 public:
-    ProgressLine(const Writer& out, bool terminal) : out_(out), terminal_(terminal) {}
+    ProgressLine(const Writer& out, bool terminal, Clock clock)
+        : out_(out), terminal_(terminal), clock_(std::move(clock)) {}
 
     void Show(const std::string& text) {
         std::string line;
         for (char c : text)
             if (c != '\n' && c != '\r')
                 line.push_back(c == '\t' ? ' ' : c);
+        std::string step;
+        for (char c : line)
+            if (c < '0' || c > '9')
+                step.push_back(c);
+        const bool newStep = steps_.insert(step).second;
         if (!terminal_) {
-            std::string step;
-            for (char c : line)
-                if (c < '0' || c > '9')
-                    step.push_back(c);
-            if (steps_.insert(step).second)
+            if (newStep)
                 out_(line + "\n");
             return;
         }
+        pending_.clear();
         if (used_ && line == last_)
             return;
+        const std::uint64_t now = clock_();
+        if (used_ && !newStep && now - shownAt_ < kTerminalPeriod) {
+            pending_ = line;
+            return;
+        }
+        Put(line);
+        shownAt_ = now;
+    }
+    void End() {
+        if (!pending_.empty())
+            Put(pending_);
+        pending_.clear();
+        if (used_)
+            out_("\n");
+        used_ = false;
+    }
+
+private:
+    void Put(std::string line) {
         last_ = line;
         const std::size_t width = line.size();
         if (line.size() < shown_)
@@ -63,18 +90,14 @@ public:
         out_("\r" + line);
         used_ = true;
     }
-    void End() {
-        if (used_)
-            out_("\n");
-        used_ = false;
-    }
 
-private:
     const Writer& out_;
     bool terminal_;
+    Clock clock_;
     std::set<std::string> steps_;
-    std::string last_;
+    std::string last_, pending_;
     std::size_t shown_ = 0;
+    std::uint64_t shownAt_ = 0;
     bool used_ = false;
 };
 
@@ -152,7 +175,13 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
     return true;
 }
 
-int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal) {
+int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal, Clock clock) {
+    if (!clock)
+        clock = [] {
+            return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now().time_since_epoch())
+                                                  .count());
+        };
     if (!args.empty() && args[0] == "unpack") {
         if (args.size() != 3) {
             err("bankc: unpack needs the description and the folder\n" + std::string(kUsageText));
@@ -168,7 +197,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const Writer& e
         return kUsage;
     }
     job.SetDlsExtraction(toolkit::dls::JobExtraction());
-    ProgressLine progress(out, terminal);
+    ProgressLine progress(out, terminal, std::move(clock));
     job.SetProgress([&progress](const std::string& text) {
         progress.Show(text);
         return false;

@@ -5,6 +5,7 @@
 // elsewhere; the job's report follows.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,10 +26,15 @@ bool ParseArguments(const std::vector<std::string>& args, toolkit::JobSettings& 
 
 using Writer = std::function<void(const std::string&)>;
 
+// Milliseconds from any start; the terminal's progress line is paced by it.
+using Clock = std::function<std::uint64_t()>;
+
 // Runs the command line ("unpack BANK.94k FOLDER" unpacks a description, Unpack.h):
 // progress to `out` (a terminal when `terminal` is set), the
 // report (or what went wrong) to `err`. Returns kCompiled, kFailed or kUsage. A compile
-// that succeeds leaves no working files.
-int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal = true);
+// that succeeds leaves no working files. `clock` (empty: the system's) paces the
+// terminal's progress line.
+int Run(const std::vector<std::string>& args, const Writer& out, const Writer& err, bool terminal = true,
+        Clock clock = Clock());
 
 } // namespace bankc

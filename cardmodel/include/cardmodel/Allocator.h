@@ -39,10 +39,16 @@ void SortCandidates(std::vector<Candidate>& candidates);
 // Where a block of `size` words goes. False when nothing fits.
 bool ChoosePlace(const MemoryMap& map, uint32_t size, uint32_t& start);
 
+// Whether a claimed range at the edge of its free block joins a neighbouring block of
+// the same type (the card's placement of a bank's own pages) or takes an entry of its
+// own (every block memAlloc hands out, so that freeing one never frees another).
+enum class ClaimEntry { JoinSameType, Own };
+
 // Marks [start, start + size) of a free block with `type`. False, with the map
 // unchanged, when the range is empty or not inside one free block, the type is a map
 // marker, or the map has no room.
-bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type);
+bool ClaimRange(MemoryMap& map, uint32_t start, uint32_t size, uint16_t type,
+                ClaimEntry entry = ClaimEntry::JoinSameType);
 
 // Makes entry `index` (1 to 62) free and merges it with free neighbours. Returns the
 // index of the free block it became part of.
@@ -50,7 +56,8 @@ size_t FreeEntry(MemoryMap& map, size_t index);
 
 // Frees the block starting at `address` (entries 1 to 62) and merges it with free
 // neighbours. False, with the map unchanged, when no block starts there or it is one that
-// is never freed (system reserved, control table).
+// is never freed: system reserved (2, 0x82), the card's own tables (the memory map 3, the
+// MIDI mapping table 4 and its extension 5) and the control table (6).
 bool FreeBlock(MemoryMap& map, uint32_t address);
 
 } // namespace cardmodel

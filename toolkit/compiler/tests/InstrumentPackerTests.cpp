@@ -158,6 +158,11 @@ TEST(PackInstrument, InstrumentsTheCompilerRefuses) {
     instrument = base;
     instrument.waves = {ReferenceTo(wave, 0), ReferenceTo(wave, 0), ReferenceTo(wave, 0)};
     add("three waves for one split", instrument, "error : more than two waves numbered 0 in ins. file (X)");
+    Split beyond;
+    beyond.voice.loopEnd = 200;  // the wave has 8 samples
+    instrument = base;
+    instrument.mins = BuildMins({beyond});
+    add("loop end past its wave", instrument, "error : sample address past the end of its wave in ins. file (X)");
     instrument = base;
     instrument.mins.resize(0x10000, 0);
     add("larger than a page", instrument, "Error : instrument too large for a parameter page (X)\n");

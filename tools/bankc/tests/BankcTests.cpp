@@ -83,14 +83,14 @@ struct Output {
     std::string out;
     std::string err;
     std::size_t writes = 0;
-    int Run(const std::vector<std::string>& args, bool terminal = true) {
+    int Run(const std::vector<std::string>& args, bool terminal = true, Clock clock = Clock()) {
         return bankc::Run(
             args,
             [this](const std::string& text) {
                 out += text;
                 ++writes;
             },
-            [this](const std::string& text) { err += text; }, terminal);
+            [this](const std::string& text) { err += text; }, terminal, std::move(clock));
     }
 };
 
@@ -264,6 +264,47 @@ TEST(Bankc, ProgressIsWrittenOnlyWhenItChanges) {
     EXPECT_EQ(lines, log.writes);
     for (const char* step : {"0 Drum Sets extraction\n", "Samples extraction\n", "Compiling waves: 0 %\n", "Ready\n"})
         EXPECT_NE(log.out.find(step), std::string::npos) << step;
+}
+
+// On a terminal a step shows at once the first time, then at most every 100 ms; the last
+// text shows at the end.
+TEST(Bankc, ATerminalGetsEachStepAtOnceAndItsUpdatesPaced) {
+    TempDir dir;
+    toolkit::testing::WriteFile(dir.File("gs.dls"), toolkit::testing::ReadFileBytes(QUADREL_DLS_FIXTURE));
+    const auto updatesOf = [](const std::string& out) {
+        std::vector<std::string> updates;
+        for (std::size_t at = out.find('\r'); at != std::string::npos;) {
+            const std::size_t next = out.find('\r', at + 1);
+            std::string text = out.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+            text.erase(text.find_last_not_of(" \n") + 1);
+            updates.push_back(text);
+            at = next;
+        }
+        return updates;
+    };
+    const auto stepOf = [](const std::string& text) {
+        std::string step;
+        for (char c : text)
+            if (c < '0' || c > '9')
+                step.push_back(c);
+        return step;
+    };
+    // A clock that stands still: each step once, then the last text.
+    Output still;
+    ASSERT_EQ(still.Run({dir.File("gs.dls"), dir.File("gs.94b")}, true, [] { return std::uint64_t(5000); }), kCompiled);
+    const std::vector<std::string> paced = updatesOf(still.out);
+    std::set<std::string> steps;
+    for (const std::string& text : paced)
+        EXPECT_TRUE(steps.insert(stepOf(text)).second) << text;
+    EXPECT_EQ(paced.back(), "Ready");
+    EXPECT_NE(std::find(paced.begin(), paced.end(), "Extracting waves: 0 %"), paced.end());
+    // A clock of a second a text: every changed text.
+    std::uint64_t now = 0;
+    Output quick;
+    ASSERT_EQ(quick.Run({dir.File("gs.dls"), dir.File("gs.94b")}, true, [&now] { return now += 1000; }), kCompiled);
+    const std::vector<std::string> every = updatesOf(quick.out);
+    EXPECT_GT(every.size(), paced.size() + 40);
+    EXPECT_NE(std::find(every.begin(), every.end(), "Extracting waves: 50 %"), every.end());
 }
 
 TEST(Bankc, SharedTablesMakeTheRealCollectionsParametersSmaller) {

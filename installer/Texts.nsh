@@ -1,0 +1,28 @@
+; The installer's own texts in the suite's six languages (the pages' texts come with NSIS).
+LangString SectionPrograms ${LANG_ENGLISH} "Programs, default bank and presets"
+LangString SectionPrograms ${LANG_GERMAN} "Programme, Standardbank und Presets"
+LangString SectionPrograms ${LANG_SPANISH} "Programas, banco predeterminado y presets"
+LangString SectionPrograms ${LANG_FRENCH} "Programmes, banque par défaut et presets"
+LangString SectionPrograms ${LANG_ITALIAN} "Programmi, banco predefinito e preset"
+LangString SectionPrograms ${LANG_DUTCH} "Programma's, standaardbank en presets"
+
+LangString SectionCard ${LANG_ENGLISH} "Virtual card (no card installed)"
+LangString SectionCard ${LANG_GERMAN} "Virtuelle Karte (keine Karte eingebaut)"
+LangString SectionCard ${LANG_SPANISH} "Tarjeta virtual (sin tarjeta instalada)"
+LangString SectionCard ${LANG_FRENCH} "Carte virtuelle (aucune carte installée)"
+LangString SectionCard ${LANG_ITALIAN} "Scheda virtuale (nessuna scheda installata)"
+LangString SectionCard ${LANG_DUTCH} "Virtuele kaart (geen kaart ingebouwd)"
+
+LangString DescriptionPrograms ${LANG_ENGLISH} "The bank manager, the effects console, the taskbar manager and their libraries, the default GM/GS bank and the factory presets."
+LangString DescriptionPrograms ${LANG_GERMAN} "Der Bank-Manager, die Effektkonsole, der Taskleisten-Manager und ihre Bibliotheken, die Standard-GM/GS-Bank und die Werkspresets."
+LangString DescriptionPrograms ${LANG_SPANISH} "El gestor de bancos, la consola de efectos, el gestor de la barra de tareas y sus bibliotecas, el banco GM/GS predeterminado y los presets de fábrica."
+LangString DescriptionPrograms ${LANG_FRENCH} "Le gestionnaire de banques, la console d'effets, le gestionnaire de la barre des tâches et leurs bibliothèques, la banque GM/GS par défaut et les presets d'usine."
+LangString DescriptionPrograms ${LANG_ITALIAN} "Il gestore dei banchi, la console degli effetti, il gestore della barra delle applicazioni e le loro librerie, il banco GM/GS predefinito e i preset di fabbrica."
+LangString DescriptionPrograms ${LANG_DUTCH} "De bankbeheerder, de effectenconsole, de taakbalkbeheerder en hun bibliotheken, de standaard GM/GS-bank en de fabriekspresets."
+
+LangString DescriptionCard ${LANG_ENGLISH} "Stands in for the card and its driver on a machine without the card: the virtual card, started at logon, and its installable driver."
+LangString DescriptionCard ${LANG_GERMAN} "Ersetzt Karte und Treiber auf einem Rechner ohne Karte: die virtuelle Karte, beim Anmelden gestartet, und ihr installierbarer Treiber."
+LangString DescriptionCard ${LANG_SPANISH} "Sustituye a la tarjeta y su controlador en un equipo sin tarjeta: la tarjeta virtual, iniciada al iniciar sesión, y su controlador instalable."
+LangString DescriptionCard ${LANG_FRENCH} "Remplace la carte et son pilote sur une machine sans carte : la carte virtuelle, lancée à l'ouverture de session, et son pilote installable."
+LangString DescriptionCard ${LANG_ITALIAN} "Sostituisce la scheda e il suo driver su un computer senza scheda: la scheda virtuale, avviata all'accesso, e il suo driver installabile."
+LangString DescriptionCard ${LANG_DUTCH} "Vervangt de kaart en haar stuurprogramma op een computer zonder kaart: de virtuele kaart, gestart bij het aanmelden, en haar installeerbare stuurprogramma."
