@@ -212,7 +212,7 @@ bool CEqualizerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
     if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); },
                      [this] {
                          dragging_ = -1;
-                         ClipCursor(nullptr);
+                         FreeCursor();
                      }))
         return true;
     switch (message) {

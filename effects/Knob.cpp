@@ -66,7 +66,7 @@ int CKnobDrag::Hit(HWND page, const CKnob* knobs, int count, POINT point, bool p
 
 void CKnobDrag::Release() {
     dragging_ = -1;
-    ClipCursor(nullptr);
+    FreeCursor();
 }
 
 } // namespace ravelo

@@ -9,6 +9,7 @@
 
 #include "Lumora.h"
 #include "Messages.h"
+#include "PanelWindow.h"
 #include "Texts.h"
 #include "core/Volumes.h"
 #include "ravelo_res.h"
@@ -251,7 +252,7 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         return false;
     case WM_NCACTIVATE:
         if (wParam)
-            ClipCursor(nullptr);
+            FreeCursor();  // a drag the sheet lost the button's release of
         return false;
     default:
         return false;

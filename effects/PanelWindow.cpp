@@ -24,9 +24,21 @@ bool CGreyBackground::Handle(HWND window, UINT message, WPARAM wParam, LRESULT& 
     }
 }
 
+namespace {
+
+bool g_holding = false;  // the console's windows all run on one thread
+
+} // namespace
+
 void ClipCursorTo(HWND window, RECT rect) {
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    ClipCursor(&rect);
+    g_holding = ClipCursor(&rect) != FALSE;
+}
+
+void FreeCursor() {
+    if (g_holding)
+        ClipCursor(nullptr);
+    g_holding = false;
 }
 
 bool DispatchDrag(UINT message, WPARAM wParam, LPARAM lParam, const std::function<void(POINT, bool)>& drag,

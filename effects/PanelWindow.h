@@ -24,6 +24,8 @@ private:
 
 // Holds the cursor to `rect`, given in the window's client coordinates.
 void ClipCursorTo(HWND window, RECT rect);
+// Frees the cursor when the console holds it; another program's hold stays.
+void FreeCursor();
 
 // A drag with the left button: `drag(point, press)` for the press and for each move with
 // the button down (client coordinates), `end()` at the release. True when the message was

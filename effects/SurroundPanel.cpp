@@ -397,7 +397,7 @@ void CSurroundPanel::StartThreeD() {
 void CSurroundPanel::StopThreeD() {
     output_->Stop();
     ReleaseJoystick();
-    ClipCursor(nullptr);
+    FreeCursor();
     threeD_ = false;
     Repaint();
 }
@@ -525,8 +525,7 @@ void CSurroundPanel::OnTimer(UINT_PTR id) {
 
 bool CSurroundPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
-    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); },
-                     [] { ClipCursor(nullptr); }))
+    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); }, FreeCursor))
         return true;
     switch (message) {
     case WM_DRAWITEM: {
