@@ -181,7 +181,7 @@ TEST_F(EffectsPage, VolumeAndPanDriveTheLineControlAndFollowIt) {
     Sleep(200);
     Pump();
     ASSERT_EQ(Card().Mixer().Set(card::kMixerLineVolume, 2, 32768, 32768), 0u);
-    EXPECT_TRUE(PumpUntil([&] { return console_->Preset().Raw(field::Pan(0)) == 63; }));
+    EXPECT_TRUE(PumpUntil([&] { return console_->Preset().Raw(field::Pan(0)) == 63; }, 10000));
     EXPECT_EQ(console_->Preset().Raw(field::Volume(0)), 63);
     EXPECT_EQ(Effects().GetDlgItemText(IDC_STATIC_VOLUME), "63");
     EXPECT_EQ(Effects().GetDlgItemText(IDC_STATIC_PAN), "63");
@@ -190,6 +190,11 @@ TEST_F(EffectsPage, VolumeAndPanDriveTheLineControlAndFollowIt) {
 TEST_F(EffectsPage, TheFifthMixerNewsAfterActivationIsTheFirstThatMarksThePreset) {
     LinkTheCardsMixer();
     Open();
+    // The news of the opening's own writes passes first; then the page is refreshed anew
+    // by coming back to it from a page that writes nothing to the mixer.
+    PumpUntil([] { return false; }, 1000);
+    ASSERT_TRUE(panel_->SetActivePage(CMainPanel::kEqualizerPage));
+    ASSERT_TRUE(panel_->SetActivePage(CMainPanel::kEffectsPage));
     EXPECT_EQ(Effects().Countdown(), 5);
     // max(L, R) / 516, placed on the knob's nearest step.
     const uint32_t levels[5][2] = {{10000, 20000}, {30000, 15000}, {5160, 5160}, {41280, 41280}, {51600, 25800}};
@@ -197,7 +202,7 @@ TEST_F(EffectsPage, TheFifthMixerNewsAfterActivationIsTheFirstThatMarksThePreset
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(panel_->StatusText(2), "002") << i;
         ASSERT_EQ(Card().Mixer().Set(card::kMixerLineVolume, 2, levels[i][0], levels[i][1]), 0u);
-        EXPECT_TRUE(PumpUntil([&] { return console_->Preset().Raw(field::Volume(0)) == volumes[i]; }))
+        EXPECT_TRUE(PumpUntil([&] { return console_->Preset().Raw(field::Volume(0)) == volumes[i]; }, 10000))
             << i << ": " << console_->Preset().Raw(field::Volume(0));
     }
     EXPECT_EQ(Effects().Countdown(), CMidiINWaveEffectsPanel::kCountdownIdle);

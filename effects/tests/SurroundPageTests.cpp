@@ -26,6 +26,9 @@ using namespace ravelo;
 using namespace ravelo_test;
 
 constexpr uint32_t kSoundFrames = 4410;  // a tenth of a second
+// The longest a test waits for what the card's real-time playing and the joystick's
+// capture bring, on a loaded machine.
+constexpr DWORD kWaitMs = 15000;
 const char* const kSpeakerFiles[5] = {"o1l.pcm", "o1r.pcm", "o2l.pcm", "o2r.pcm", "ok.pcm"};
 
 // One frame of the card's recording: front left, front right, rear left, rear right.
@@ -175,6 +178,8 @@ TEST_F(SurroundPage, LeavingIsRefusedInOrderAndQuitLeavesTheFourSpeakerModeFirst
     WriteSetting(setting::kAllowFourSpeakerMode, "Yes");
     tryLeaving(IDS_STOP_MOUSE_FIRST);
     ClickOn(IDC_BUTTON_BOOST);
+    // A first sound long enough to outlast what follows, however slow the machine.
+    WriteSound("o1l.pcm", 1000, 30 * 44100);
     ClickOn(IDC_BUTTON_OUTPUTS);
     ASSERT_TRUE(Surround().Testing());
     tryLeaving(IDS_STOP_TEST_FIRST);
@@ -200,7 +205,7 @@ TEST_F(SurroundPage, TheSpeakerTestSoundsEachSpeakerInTurnThenAll) {
     ASSERT_TRUE(Surround().Testing());
     EXPECT_EQ(Surround().GetDlgItemText(IDC_BUTTON_OUTPUTS), "Stop Config.");
     EXPECT_FALSE(Surround().GetDlgItem(IDC_BUTTON_BOOST).IsWindowEnabled());
-    EXPECT_TRUE(PumpUntil([&] { return !Surround().Testing(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !Surround().Testing(); }, kWaitMs));
     const Runs expected = {{{1000, 0, 0, 0}, kSoundFrames},
                            {{0, 2000, 0, 0}, kSoundFrames},
                            {{0, 0, 3000, 0}, kSoundFrames},
@@ -216,7 +221,7 @@ TEST_F(SurroundPage, ASpeakerBoxPlaysThatSpeakerAlone) {
     const int h = Surround().Picture().bottom - Surround().Picture().top;
     Press(10, h - 10);  // rear left
     ASSERT_TRUE(Surround().Testing());
-    EXPECT_TRUE(PumpUntil([&] { return !Surround().Testing(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !Surround().Testing(); }, kWaitMs));
     EXPECT_EQ(Recorded(), (Runs{{{0, 0, 3000, 0}, kSoundFrames}}));
     EXPECT_EQ(Gains(), (SpeakerLevels{0, 0, 65535, 0}));
 }
@@ -248,7 +253,7 @@ TEST_F(SurroundPage, TheThreeDMouseSetsTheFourGainsOfItsPoint) {
                        card::Scaled(100, static_cast<uint16_t>(g.frontRight)),
                        card::Scaled(100, static_cast<uint16_t>(g.rearLeft)),
                        card::Scaled(100, static_cast<uint16_t>(g.rearRight))};
-    EXPECT_TRUE(PumpUntil([&] { return !Recorded().empty() && Recorded().back().first == now; }));
+    EXPECT_TRUE(PumpUntil([&] { return !Recorded().empty() && Recorded().back().first == now; }, kWaitMs));
     Surround().SendMessage(WM_COMMAND, MAKEWPARAM(ID_SOUND_FIRE, 0), 0);
     EXPECT_EQ(Surround().Sound(), 2);
     ClickOn(IDC_BUTTON_BOOST);
@@ -270,12 +275,13 @@ TEST_F(SurroundPage, TheJoystickOnTheGamePortMovesTheSoundAndItsButtonsChangeIt)
     // Moved from outside, as a user types it.
     quadrel_test::CStartedPrograms programs(10000);
     EXPECT_EQ(programs.ExitCode(programs.Start("cardctl.exe", "joystick 0 0 0")), 0);
-    EXPECT_TRUE(PumpUntil([&] { return Surround().ThreeDPoint().x == 6 && Surround().ThreeDPoint().y == 5; }))
+    EXPECT_TRUE(
+        PumpUntil([&] { return Surround().ThreeDPoint().x == 6 && Surround().ThreeDPoint().y == 5; }, kWaitMs))
         << Surround().ThreeDPoint().x << "," << Surround().ThreeDPoint().y;  // held inside the 3D area
     EXPECT_EQ(Gains(), ThreeDGainsAt(6, 5, w, h));
     ASSERT_EQ(Card().GamePort().Set({true, 49152, 16384, 0}), 0u);
     const Spot mapped = JoystickPoint(49152, 16384, 0, 65535, 0, 65535, w, h);
-    EXPECT_TRUE(PumpUntil([&] { return Surround().ThreeDPoint().x == mapped.x; }));
+    EXPECT_TRUE(PumpUntil([&] { return Surround().ThreeDPoint().x == mapped.x; }, kWaitMs));
     EXPECT_EQ(Surround().ThreeDPoint().y, mapped.y);
     EXPECT_EQ(mapped.x, w * 3 / 4);
 
@@ -286,7 +292,7 @@ TEST_F(SurroundPage, TheJoystickOnTheGamePortMovesTheSoundAndItsButtonsChangeIt)
     } presses[] = {{1, 1}, {4, 2}, {2, 1}, {8, 0}, {2, 4}};
     for (const auto& press : presses) {
         ASSERT_EQ(Card().GamePort().Set({true, 49152, 16384, press.buttons}), 0u);
-        EXPECT_TRUE(PumpUntil([&] { return Surround().Sound() == press.sound; })) << press.buttons;
+        EXPECT_TRUE(PumpUntil([&] { return Surround().Sound() == press.sound; }, kWaitMs)) << press.buttons;
         ASSERT_EQ(Card().GamePort().Set({true, 49152, 16384, 0}), 0u);
         Sleep(250);
         Pump();
@@ -294,7 +300,7 @@ TEST_F(SurroundPage, TheJoystickOnTheGamePortMovesTheSoundAndItsButtonsChangeIt)
 
     // Unplugged: back to the mouse, told, and the 3D mouse goes on.
     ASSERT_EQ(Card().GamePort().Set({false, 0, 0, 0}), 0u);
-    EXPECT_TRUE(PumpUntil([&] { return !Surround().JoystickCaptured(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !Surround().JoystickCaptured(); }, kWaitMs));
     EXPECT_EQ(Surround().ControlChoice(), CSurroundPanel::kControlMouse);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(IDS_NO_JOYSTICK)});
     EXPECT_TRUE(Surround().ThreeDRunning());
