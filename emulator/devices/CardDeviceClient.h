@@ -45,6 +45,15 @@ public:
     uint32_t MixerState(std::vector<MixerControl>& controls);
     uint32_t MixerSet(uint32_t control, uint32_t channels, uint32_t left, uint32_t right);
 
+    // A held wave output: samples played in pieces of at most kMaxWaveSamples; what an
+    // output kept (four speaker samples a frame), read in frames of answers; cleared.
+    uint32_t WavePlay(uint32_t output, uint32_t channels, const std::vector<int16_t>& samples);
+    uint32_t WaveRecording(uint32_t output, std::vector<int16_t>& speakers);
+    uint32_t WaveClear(uint32_t output);
+    // The card's game port.
+    uint32_t GamePort(GamePortState& state);
+    uint32_t SetGamePort(const GamePortState& state);
+
 private:
     uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);
     uint32_t Collect(bool wait);
