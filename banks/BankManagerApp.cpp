@@ -4,6 +4,7 @@
 #include <fw/Objects.h>
 
 #include "Brisane.h"
+#include "HandOff.h"
 #include "Lumora.h"
 #include "MainPanel.h"
 #include "Messages.h"
@@ -26,40 +27,8 @@ std::string SystemErrorText(DWORD error) {
 
 } // namespace
 
-bool SendPathThroughBlock(HWND window, const std::string& path, int priority) {
-    fw::CHandle mapping(
-        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kHandOffBlockSize, kHandOffBlockName));
-    if (!mapping.IsValid())
-        return false;
-    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    fw::CMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, kHandOffBlockSize));
-    if (!view.IsValid())
-        return false;
-    char* block = static_cast<char*>(view.Get());
-    if (!existed)
-        ZeroMemory(block, kHandOffBlockSize);
-    const size_t length = path.size() < kHandOffBlockSize - 1 ? path.size() : kHandOffBlockSize - 1;
-    CopyMemory(block, path.data(), length);
-    block[length] = 0;
-    SendMessageA(window, UM_LOADBANK, 0, priority);
-    return true;
-}
-
 int CBankManagerApp::DoMessageBox(const char* text, UINT style, UINT helpId) {
     return CustomAfxMessageBox(kApplicationId, fw::CString(text), style, helpId);
-}
-
-bool CBankManagerApp::HandOff(const SStartupRequest& request) const {
-    HWND window = FindWindowA(nullptr, Text(IDS_APP_TITLE).c_str());
-    if (!window)
-        return false;
-    ShowWindow(window, SW_RESTORE);
-    // Emptying first: the other way round would unload the bank just handed over.
-    if (request.emptyMemory)
-        SendMessageA(window, UM_EMPTYMEMORY, 0, 0);
-    if (!request.bankPath.empty())
-        SendPathThroughBlock(window, request.bankPath, request.priority);
-    return true;
 }
 
 bool CBankManagerApp::InitInstance() {
@@ -80,7 +49,9 @@ bool CBankManagerApp::InitInstance() {
     const std::string title = Text(IDS_APP_TITLE);
     mutex_.Create(title.c_str());
     if (mutex_.AlreadyExisted()) {
-        HandOff(request);
+        // A request that cannot be handed over is told, never dropped in silence.
+        if (!HandOffRequest(title, request))
+            ShowMessage(TextWith(IDS_HANDOFF_FAILED, commandLine));
         return true;
     }
     if (ApplicationProtectionRegister(kApplicationId, 1) != 0xFFFF)

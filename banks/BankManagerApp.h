@@ -10,6 +10,7 @@
 #include <fw/SingleInstance.h>
 
 #include "DspLibrary.h"
+#include "HandOff.h"
 #include "core/CommandLine.h"
 
 namespace tessaly {
@@ -24,16 +25,9 @@ protected:
     int ExitInstance() override;
 
 private:
-    // Gives the running instance the path and the empty request; true when it was found.
-    bool HandOff(const SStartupRequest& request) const;
-
     fw::CSingleInstance mutex_;
     CDspLibrary dsp_;
     bool registered_ = false;
 };
-
-// Copies a path with its NUL into the named 4096-byte shared block (created zero-filled,
-// or opened as it is) and sends UM_LOADBANK to `window`; false when the block failed.
-bool SendPathThroughBlock(HWND window, const std::string& path, int priority);
 
 } // namespace tessaly

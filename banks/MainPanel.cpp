@@ -14,6 +14,10 @@ namespace tessaly {
 
 namespace {
 
+// How often the panel looks again for requests of other starts that had to wait.
+constexpr UINT_PTR kHandOffTimer = 0x4801;
+constexpr UINT kHandOffRetryMilliseconds = 200;
+
 HICON LoadIconSized(UINT id, int size) {
     return static_cast<HICON>(
         LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, LR_SHARED));
@@ -32,6 +36,10 @@ CMainPanel::CMainPanel(CDspLibrary& dsp, const std::string& caption)
 }
 
 BOOL CMainPanel::OnInitDialog() {
+    // Second starts find the panel by this mark from now on; their requests wait until
+    // the start-up request is carried out.
+    SetPropA(hwnd_, kMainPanelProperty, reinterpret_cast<HANDLE>(1));
+    startingUp_ = true;
     largeIcon_ = LoadIconSized(IDI_TESSALY_LARGE, 32);
     smallIcon_ = LoadIconSized(IDI_TESSALY_SMALL, 16);
     SetIcon(largeIcon_, true);
@@ -76,12 +84,47 @@ BOOL CMainPanel::OnInitDialog() {
         RouteBankFile(bankFile_, priority_);
     DragAcceptFiles(downloader_.GetSafeHwnd(), TRUE);
     compiler_.SetDownloader(&downloader_);
-    if (bootUp_) {
+    if (bootUp_)
         RunBootUp();
-        if (ReadYes(RegistryReader(), setting::kCloseOnceBanksLoaded))
-            EndDialog(1);
+    startingUp_ = false;
+    if (bootUp_ && ReadYes(RegistryReader(), setting::kCloseOnceBanksLoaded)) {
+        // What other starts handed over meanwhile is carried out before the panel ends.
+        CarryOutHandOffs();
+        EndDialog(1);
+    } else if (!handOffs_.Empty()) {
+        SetTimer(kHandOffTimer, 0);
     }
     return TRUE;
+}
+
+void CMainPanel::TakeHandOff(SHandOffRequest request) {
+    handOffs_.Add(std::move(request));
+    if (InSendMessage())
+        ReplyMessage(0);
+    CarryOutHandOffs();
+}
+
+void CMainPanel::OnTimer(UINT_PTR id) {
+    if (id == kHandOffTimer)
+        CarryOutHandOffs();
+}
+
+void CMainPanel::OnDestroy() { RemovePropA(hwnd_, kMainPanelProperty); }
+
+void CMainPanel::CarryOutHandOffs() {
+    if (startingUp_ || !::IsWindowEnabled(hwnd_)) {
+        SetTimer(kHandOffTimer, kHandOffRetryMilliseconds);
+        return;
+    }
+    KillTimer(kHandOffTimer);
+    handOffs_.Drain([this](const SHandOffRequest& request) {
+        if (request.emptyMemory) {
+            downloader_.SendMessage(UM_EMPTYMEMORY, 0, 0);
+            SetActivePage(kDownloaderPage);
+        } else {
+            RouteBankFile(request.path, request.priority);
+        }
+    });
 }
 
 void CMainPanel::RouteBankFile(const std::string& path, int priority) {
@@ -109,20 +152,6 @@ void CMainPanel::RunBootUp() {
     }
 }
 
-std::string CMainPanel::ReadHandOffBlock() const {
-    fw::CHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kHandOffBlockName));
-    if (!mapping.IsValid())
-        return std::string();
-    fw::CMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, kHandOffBlockSize));
-    if (!view.IsValid())
-        return std::string();
-    const char* text = static_cast<const char*>(view.Get());
-    size_t length = 0;
-    while (length < 511 && text[length])
-        ++length;
-    return std::string(text, length);
-}
-
 bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     const auto forward = [&](fw::CPropertyPage& page, bool post) {
         if (page.IsWindow()) {
@@ -135,11 +164,14 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         return true;
     };
     switch (message) {
-    case UM_LOADBANK:
-        RouteBankFile(ReadHandOffBlock(), static_cast<int>(lParam));
+    case UM_LOADBANK:  // from another start: the path is in the shared block
         result = 0;
+        TakeHandOff({false, ReadHandOffBlock(), static_cast<int>(lParam)});
         return true;
     case UM_EMPTYMEMORY:
+        result = 0;
+        TakeHandOff({true, std::string(), -1});
+        return true;
     case UM_HARDRESET:
         return forward(downloader_, false);
     case UM_MEMORYCHANGED:

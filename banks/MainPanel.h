@@ -13,6 +13,7 @@
 
 #include "CompileBanksPanel.h"
 #include "DspLibrary.h"
+#include "HandOff.h"
 #include "MemoryExplorer.h"
 #include "MemoryManager.h"
 
@@ -43,11 +44,17 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
     bool WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
     void RunBootUp();
-    std::string ReadHandOffBlock() const;
+    // Takes a request of another start and lets its sender go on.
+    void TakeHandOff(SHandOffRequest request);
+    // Carries out the requests of other starts, unless the start-up request or a dialog
+    // of the panel runs: then a timer looks again.
+    void CarryOutHandOffs();
 
     CDspLibrary& dsp_;
     CMemoryManager downloader_;
@@ -58,6 +65,8 @@ private:
     bool emptyMemory_ = false;
     int priority_ = -1;
     bool bootUp_ = false;
+    bool startingUp_ = false;
+    CHandOffQueue handOffs_;
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     UINT menuItem_ = 0;

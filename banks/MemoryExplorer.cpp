@@ -1,5 +1,7 @@
 #include "MemoryExplorer.h"
 
+#include <utility>
+
 #include <fw/PropertySheet.h>
 
 #include "Lumora.h"
@@ -17,7 +19,8 @@ constexpr UINT kPreviewMilliseconds = 500;
 constexpr DWORD kPortFlags = 0x13320;
 constexpr int kMenuIn = 0, kMenuOut = 1;
 constexpr int kCaptionLimit = 60;
-constexpr int kMidiInBatch = 8;
+// MIDI In events handled a turn: a batch of 32 takes a few milliseconds.
+constexpr int kMidiInBatch = 32;
 
 // The card's device name fragment from the settings; their default "No" names none (it
 // would match "No MIDI Out").
@@ -70,6 +73,8 @@ std::string CMemoryExplorer::DeviceName(bool output, int device) const {
 }
 
 BOOL CMemoryExplorer::OnInitDialog() {
+    outFragment_ = CardFragment(setting::kMidiOutSubName);
+    inFragment_ = CardFragment(setting::kMidiInSubName);
     HMENU menu = LoadProgramMenu(IDR_MIDI_OPTIONS_MENU);
     outWindow_.Create(*this, "CMxMidiOutWnd");
     inWindow_.Create(*this, "CMxMidiInWnd");
@@ -149,6 +154,8 @@ bool CMemoryExplorer::OpenDevice(bool output, int device) {
 }
 
 void CMemoryExplorer::CloseDevice(bool output) {
+    if (output)
+        Flush();
     if (output && outPort_) {
         ResetMidiOut(outPort_);
         CloseMidiOut(outPort_);
@@ -203,8 +210,7 @@ void CMemoryExplorer::Reopen() {
 }
 
 LRESULT CMemoryExplorer::Check() {
-    const std::string fragment = CardFragment(setting::kMidiOutSubName);
-    const SPlayCheck check = CheckPlay(internalOnly_, DeviceName(true, outDevice_), fragment, outNames_,
+    const SPlayCheck check = CheckPlay(internalOnly_, DeviceName(true, outDevice_), outFragment_, outNames_,
                                        [] { return ShowMessage(Text(IDS_MIDI_ASK_CARD_OUT), MB_YESNO); });
     if (check.internalOnlyOff) {
         internalOnly_ = false;
@@ -216,7 +222,7 @@ LRESULT CMemoryExplorer::Check() {
         ShowMessage(Text(IDS_MIDI_NO_CARD_OUT));
     if (internalOnly_ && Checked(ID_MIDI_CLOSE_INACTIVE)) {
         Reopen();
-        if (GetSheet() && GetSheet()->GetActivePage() != this)
+        if (!active_ && GetSheet())
             GetSheet()->SetActivePage(this);
     }
     return check.result;
@@ -225,10 +231,32 @@ LRESULT CMemoryExplorer::Check() {
 void CMemoryExplorer::Send(const SMidiMessage& event) {
     if (!outPort_)
         return;
-    for (const SMidiMessage& message : MessagesToSend(patch_panel_, event)) {
-        const MidiEvent out = {MXMIDI_AT_ONCE, message.status, message.data1, message.data2, 0};
-        PutMidiOut(outPort_, &out);
+    for (const SMidiMessage& message : MessagesToSend(patch_panel_, event))
+        pending_.push_back({MXMIDI_AT_ONCE, message.status, message.data1, message.data2, 0});
+    if (!batching_)
+        Flush();
+}
+
+void CMemoryExplorer::Flush() {
+    if (pending_.empty())
+        return;
+    std::vector<MidiEvent> events;
+    events.swap(pending_);
+    if (!outPort_ || PutMidiOutEvents(outPort_, events.data(), static_cast<int>(events.size())) != MXMIDI_ERR_DEVICE)
+        return;
+    const std::string name = DeviceName(true, outDevice_);
+    CloseDevice(true);
+    outDevice_ = -1;
+    ShowChoice(true);
+    ShowMessage(TextWith(IDS_MIDI_DEVICE_BUSY, name + "\n"));
+}
+
+void CMemoryExplorer::ShowNote(int note) {
+    if (batching_) {
+        pendingNote_ = note;
+        return;
     }
+    SetDlgItemText(IDC_STATIC_MIDI_NOTE, Format(Text(IDS_MIDI_NOTE).c_str(), NoteName(note).c_str(), note).c_str());
 }
 
 LRESULT CMemoryExplorer::Play(const MidiEvent& event, bool noteOn) {
@@ -237,8 +265,7 @@ LRESULT CMemoryExplorer::Play(const MidiEvent& event, bool noteOn) {
     playGuard_ = true;
     const LRESULT result = noteOn ? Check() : 0;
     if ((result & 0x33) == 0) {
-        SetDlgItemText(IDC_STATIC_MIDI_NOTE, Format(Text(IDS_MIDI_NOTE).c_str(), NoteName(event.data1).c_str(),
-                                                    static_cast<int>(event.data1)).c_str());
+        ShowNote(event.data1);
         Send({event.status, event.data1, event.data2});
     }
     playGuard_ = false;
@@ -254,8 +281,7 @@ void CMemoryExplorer::SelectPatch(const PatchChoice& choice) {
                    Format(Text(IDS_MIDI_PATCH_BANK).c_str(), choice.bankName.c_str(), choice.slot).c_str());
     SetDlgItemText(IDC_STATIC_MIDI_BANK, Format(Text(IDS_MIDI_BANK).c_str(), choice.midiBank).c_str());
     SetDlgItemText(IDC_STATIC_MIDI_INST, Format(Text(IDS_MIDI_INST).c_str(), choice.program).c_str());
-    SetDlgItemText(IDC_STATIC_MIDI_NOTE,
-                   Format(Text(IDS_MIDI_NOTE).c_str(), NoteName(kPreviewNote).c_str(), kPreviewNote).c_str());
+    ShowNote(kPreviewNote);
     // A new preview replaces the note off still waiting and starts its time again.
     Send({0x90, kPreviewNote, 127});
     previewOff_ = {0x80, kPreviewNote, 127};
@@ -273,29 +299,39 @@ void CMemoryExplorer::OnMidiIn() {
     if (!inPort_)
         return;
     // A batch at a time, so that the page's other messages come between two batches of
-    // a flood; the rest is asked for again.
+    // a flood; the rest is asked for again. What a batch passes on leaves in one
+    // request, and the note label shows its last note: a request and a label change for
+    // each event cost more than all the rest.
+    ++batching_;
     MidiEvent event;
-    for (int batch = 0;; ++batch) {
-        if (batch == kMidiInBatch) {
-            inWindow_.PostMessage(MM_MXMIDI_INPUT, inPort_, 0);
-            return;
-        }
-        if (GetMidiIn(inPort_, &event) != MXMIDI_OK)
-            return;
-        if (!forwarding_ || !outPort_)
-            continue;
-        switch (MidiInAction(event.status, clockForwarding_)) {
-        case EMidiInAction::Drop:
-            break;
-        case EMidiInAction::Play:
-            SendMessage(UM_PLAYEVENT, reinterpret_cast<WPARAM>(&event), 1);
-            if (Checked(ID_MIDI_DISPLAY_IN) && (event.status & 0xF0) == 0x90)
-                keyboard_.MarkNote(event.data1);
-            break;
-        case EMidiInAction::Send:
-            Send({event.status, event.data1, event.data2});
-            break;
-        }
+    int read = 0;
+    while (read < kMidiInBatch && inPort_ && GetMidiIn(inPort_, &event) == MXMIDI_OK) {
+        ++read;
+        Forward(event);
+    }
+    if (--batching_ == 0) {
+        Flush();
+        if (pendingNote_ >= 0)
+            ShowNote(std::exchange(pendingNote_, -1));
+    }
+    if (read == kMidiInBatch && inPort_)
+        inWindow_.PostMessage(MM_MXMIDI_INPUT, inPort_, 0);
+}
+
+void CMemoryExplorer::Forward(const MidiEvent& event) {
+    if (!forwarding_ || !outPort_)
+        return;
+    switch (MidiInAction(event.status, clockForwarding_)) {
+    case EMidiInAction::Drop:
+        break;
+    case EMidiInAction::Play:
+        SendMessage(UM_PLAYEVENT, reinterpret_cast<WPARAM>(&event), 1);
+        if (Checked(ID_MIDI_DISPLAY_IN) && (event.status & 0xF0) == 0x90)
+            keyboard_.MarkNote(event.data1);
+        break;
+    case EMidiInAction::Send:
+        Send({event.status, event.data1, event.data2});
+        break;
     }
 }
 
@@ -325,11 +361,11 @@ LRESULT CMemoryExplorer::OnDspCall(WPARAM phase) {
         return 0;
     }
     LRESULT closed = 0;
-    if (Contains(DeviceName(false, inDevice_), CardFragment(setting::kMidiInSubName)) && inPort_) {
+    if (Contains(DeviceName(false, inDevice_), inFragment_) && inPort_) {
         CloseDevice(false);
         closed |= 1;
     }
-    if (Contains(DeviceName(true, outDevice_), CardFragment(setting::kMidiOutSubName)) && outPort_) {
+    if (Contains(DeviceName(true, outDevice_), outFragment_) && outPort_) {
         CloseDevice(true);
         closed |= 2;
     }
@@ -338,6 +374,7 @@ LRESULT CMemoryExplorer::OnDspCall(WPARAM phase) {
 }
 
 bool CMemoryExplorer::OnSetActive() {
+    active_ = true;
     if (Checked(ID_MIDI_CLOSE_INACTIVE))
         Reopen();
     if (GetSheet())
@@ -346,6 +383,7 @@ bool CMemoryExplorer::OnSetActive() {
 }
 
 bool CMemoryExplorer::OnKillActive() {
+    active_ = false;
     if (Checked(ID_MIDI_CLOSE_INACTIVE)) {
         CloseDevice(false);
         CloseDevice(true);

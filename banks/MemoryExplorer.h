@@ -82,7 +82,14 @@ private:
     void ChooseStored();
     LRESULT Check();
     LRESULT Play(const MidiEvent& event, bool noteOn);
+    void ShowNote(int note);
+    // Puts the event out with the patch before it: at once, or with the rest of the MIDI
+    // In batch being read, in one request at its end.
     void Send(const SMidiMessage& event);
+    // Sends what waits. When the device has gone (the card stopped), the output is let
+    // go, reported with 25000 and "No MIDI Out" chosen.
+    void Flush();
+    void Forward(const MidiEvent& event);
     void SelectPatch(const PatchChoice& choice);
     void LoadOptions();
     void SaveOptions();
@@ -100,9 +107,16 @@ private:
     int inDevice_ = -1;
     std::vector<std::string> outNames_;
     std::vector<std::string> inNames_;
+    // The card's device name fragments, read once at the start.
+    std::string outFragment_;
+    std::string inFragment_;
+    int batching_ = 0;                // MIDI In batches being read
+    std::vector<MidiEvent> pending_;  // what the batch passes on
+    int pendingNote_ = -1;            // the last note the batch played, shown at its end
     SPanelPatch patch_panel_;
     SMidiMessage previewOff_;
     bool playGuard_ = false;
+    bool active_ = false;  // the sheet shows this page (asking the sheet costs a turn a note)
     bool internalOnly_ = true;
     bool forwarding_ = true;
     bool clockForwarding_ = false;

@@ -338,8 +338,10 @@ void CMemoryManager::LoadStartupConfiguration() {
 void CMemoryManager::OnLoadBankMessage(const char* path, int priority) {
     if (path && *path) {
         const int slot = LoadBankFile(path);
-        if (priority != -1 && priority >= 0 && priority <= 127 && slot >= 0) {
-            dsp_.BankSetPriority(static_cast<WORD>(slot), static_cast<WORD>(priority));
+        if (priority >= 0 && priority <= 127 && slot >= 0 && slot < kSlotCount) {
+            // A priority the card refused leaves the bank at its own: the user is told.
+            if (dsp_.BankSetPriority(static_cast<WORD>(slot), static_cast<WORD>(priority)) != 0)
+                ShowMessage(Format(Text(IDS_PRIORITY_FAILED).c_str(), path, priority));
             Refresh();
         }
     }

@@ -29,24 +29,45 @@ bool TestDevices(DeviceKind kind, std::vector<Device>& list) {
 void SystemDevices(DeviceKind kind, std::vector<Device>& list) {
     if (TestDevices(kind, list))
         return;
-    const UINT count = kind == DeviceKind::MidiOut ? midiOutGetNumDevs()
+    const UINT count = kind == DeviceKind::MidiOut  ? midiOutGetNumDevs()
                        : kind == DeviceKind::MidiIn ? midiInGetNumDevs()
-                                                    : mixerGetNumDevs();
+                       : kind == DeviceKind::Mixer  ? mixerGetNumDevs()
+                       : kind == DeviceKind::WaveOut ? waveOutGetNumDevs()
+                                                     : joyGetNumDevs();
     for (UINT id = 0; id < count; ++id) {
         char name[MAXPNAMELEN] = {};
         MMRESULT result = MMSYSERR_ERROR;
-        if (kind == DeviceKind::MidiOut) {
+        switch (kind) {
+        case DeviceKind::MidiOut: {
             MIDIOUTCAPSA caps{};
             result = midiOutGetDevCapsA(id, &caps, sizeof(caps));
             lstrcpynA(name, caps.szPname, sizeof(name));
-        } else if (kind == DeviceKind::MidiIn) {
+            break;
+        }
+        case DeviceKind::MidiIn: {
             MIDIINCAPSA caps{};
             result = midiInGetDevCapsA(id, &caps, sizeof(caps));
             lstrcpynA(name, caps.szPname, sizeof(name));
-        } else {
+            break;
+        }
+        case DeviceKind::Mixer: {
             MIXERCAPSA caps{};
             result = mixerGetDevCapsA(id, &caps, sizeof(caps));
             lstrcpynA(name, caps.szPname, sizeof(name));
+            break;
+        }
+        case DeviceKind::WaveOut: {
+            WAVEOUTCAPSA caps{};
+            result = waveOutGetDevCapsA(id, &caps, sizeof(caps));
+            lstrcpynA(name, caps.szPname, sizeof(name));
+            break;
+        }
+        case DeviceKind::Joystick: {
+            JOYCAPSA caps{};
+            result = joyGetDevCapsA(id, &caps, sizeof(caps));
+            lstrcpynA(name, caps.szPname, sizeof(name));
+            break;
+        }
         }
         // A device that cannot describe itself cannot be told apart from the others.
         if (result == MMSYSERR_NOERROR)

@@ -51,6 +51,13 @@ bool CConsole::SurroundSwitch(bool fourSpeakerMode) const {
     return ravelo::SurroundSwitch(Port(), fourSpeakerMode, ReadYes(RegistryReader(), setting::kApplyWaveAssignment));
 }
 
-bool CConsole::PitchShifterSwitch(bool on) const { return ravelo::PitchShifterSwitch(Port(), on); }
+bool CConsole::PitchShifterSwitch(bool on) {
+    if (!ravelo::PitchShifterSwitch(Port(), on))
+        return false;
+    // The whole preset again, with source 0's sends routed for the new state.
+    pitchShifterOn_ = on;
+    SendToMain(UM_APPLYPRESET, 0);
+    return true;
+}
 
 } // namespace ravelo

@@ -34,7 +34,6 @@ public:
 
     // The effects page's pitch shifter, as last switched (not part of a preset).
     bool PitchShifterOn() const { return pitchShifterOn_; }
-    void SetPitchShifterOn(bool on) { pitchShifterOn_ = on; }
 
     void Send(const std::vector<DspControl>& controls) const { dsp_.Send(controls); }
     // The groups of UM_APPLYPRESET: 0 all, 1 surround, 2 equalizer, 3 buses, 4 effects.
@@ -42,7 +41,8 @@ public:
 
     // The guarded switches (the port guard, the card's answer, the App Error texts).
     bool SurroundSwitch(bool fourSpeakerMode) const;
-    bool PitchShifterSwitch(bool on) const;
+    // On success the state is `on` and the whole preset is sent again.
+    bool PitchShifterSwitch(bool on);
 
 private:
     SwitchPort Port() const;

@@ -14,7 +14,6 @@ namespace {
 const UINT kBandNames[kBands] = {IDS_BAND_BASS, IDS_BAND_LOW_MEDIUM, IDS_BAND_HI_MEDIUM, IDS_BAND_TREBLE};
 const COLORREF kBandColours[kBands] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 255)};
 const COLORREF kGuide = RGB(255, 255, 0);
-const COLORREF kGrey = RGB(192, 192, 192);
 
 bool Inside(const RECT& r, int x, int y) {
     const POINT p{x, y};
@@ -35,7 +34,6 @@ RECT CEqualizerPanel::Inner(int band) const {
 }
 
 BOOL CEqualizerPanel::OnInitDialog() {
-    background_.Attach(CreateSolidBrush(kGrey));
     const bool font = FindFont(&labelFont_, ReadSetting(setting::kFontName).c_str(), FontDivider(RegistryReader())) != 0;
     for (int b = 0; b < kBands; ++b) {
         SetDlgItemText(IDC_LABEL_BAND_0 + b, Text(kBandNames[b]).c_str());
@@ -163,9 +161,7 @@ void CEqualizerPanel::OnMouse(POINT point, bool press) {
             continue;
         if (press) {
             dragging_ = b;
-            RECT clip = inner;
-            MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&clip), 2);
-            ClipCursor(&clip);
+            ClipCursorTo(hwnd_, inner);
         }
         console_.MarkModified(EPanel::Equalizer);
         PlaceHandle(b, point.x, point.y);
@@ -212,7 +208,13 @@ void CEqualizerPanel::DrawBand(HDC dc, int b) const {
 }
 
 bool CEqualizerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    result = 0;
+    if (DispatchDrag(message, wParam, lParam, [this](POINT point, bool press) { OnMouse(point, press); },
+                     [this] {
+                         dragging_ = -1;
+                         FreeCursor();
+                     }))
+        return true;
     switch (message) {
     case WM_PAINT: {
         const fw::CPaintDC paint(hwnd_);
@@ -221,35 +223,8 @@ bool CEqualizerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
         result = 0;
         return true;
     }
-    case WM_LBUTTONDOWN:
-        OnMouse(point, true);
-        result = 0;
-        return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnMouse(point, false);
-        return false;
-    case WM_LBUTTONUP:
-        dragging_ = -1;
-        ClipCursor(nullptr);
-        return false;
-    case WM_ERASEBKGND: {
-        RECT client;
-        GetClientRect(&client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, background_.Get());
-        result = 1;
-        return true;
-    }
-    case WM_CTLCOLORDLG:
-        result = reinterpret_cast<LRESULT>(background_.Get());
-        return true;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        SetBkColor(reinterpret_cast<HDC>(wParam), kGrey);
-        result = reinterpret_cast<LRESULT>(background_.Get());
-        return true;
     default:
-        return false;
+        return background_.Handle(hwnd_, message, wParam, result);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fw/Handles.h>
 #include <fw/Objects.h>
 
+#include "PanelWindow.h"
 #include "PresetPage.h"
 #include "core/Equalizer.h"
 #include "core/EffectsPreset.h"
@@ -49,7 +50,7 @@ private:
     Point handles_[kBands] = {};
     Point saved_[kBands][2] = {};  // per channel: left, right
     fw::CFont labelFont_;
-    fw::CBrush background_;
+    CGreyBackground background_;
     int dragging_ = -1;
 };
 

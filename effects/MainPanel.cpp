@@ -9,6 +9,7 @@
 
 #include "Lumora.h"
 #include "Messages.h"
+#include "PanelWindow.h"
 #include "Texts.h"
 #include "core/Volumes.h"
 #include "ravelo_res.h"
@@ -24,6 +25,9 @@ HICON LoadIconSized(UINT id, int size) {
 
 const UINT kTabTexts[4] = {IDS_PANEL_PRESETS, IDS_PANEL_EFFECTS, IDS_PANEL_EQUALISER, IDS_PANEL_SURROUND};
 const UINT kTabIcons[4] = {IDI_RAVELO, IDI_TAB_EFFECTS, IDI_TAB_EQUALISER, IDI_TAB_SURROUND};
+// The docked bus dialog: its gap to the sheet's buttons and its top in the client area.
+constexpr int kBusGap = 13;
+constexpr int kBusTop = 3;
 
 } // namespace
 
@@ -31,9 +35,9 @@ CMainPanel::CMainPanel(CConsole& console, const std::string& caption)
     : CPropertySheet(caption, nullptr, kGeneralPage),
       console_(console),
       general_(console),
-      effects_(IDD_EFFECTS, console),
+      effects_(console),
       equalizer_(console),
-      surround_(IDD_SURROUND, console) {
+      surround_(console) {
     fw::CPropertyPage* pages[4] = {&general_, &effects_, &equalizer_, &surround_};
     for (int i = 0; i < 4; ++i) {
         pages[i]->SetTitle(Text(kTabTexts[i]));
@@ -155,6 +159,38 @@ void CMainPanel::ShowStatus() {
     GetDlgItem(IDOK).EnableWindow(saveEnabled_);
 }
 
+void CMainPanel::ShowBusDialog(bool show) {
+    if (!bus_) {
+        bus_ = std::make_unique<CBusDialog>(console_);
+        if (!bus_->Create(hwnd_)) {
+            bus_.reset();
+            return;
+        }
+        RECT client, quit;
+        GetClientRect(&client);
+        GetDlgItem(IDCANCEL).GetWindowRect(&quit);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&quit), 2);
+        const int left = std::max<int>(client.right, quit.right) + kBusGap;
+        SetWindowPos(bus_->GetSafeHwnd(), nullptr, left, kBusTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        bus_->ShowWindow(SW_SHOWNA);
+        busDocked_ = false;
+        bus_->EnableWindow(false);
+    }
+    if (show == busDocked_)
+        return;
+    RECT bus, window;
+    bus_->GetWindowRect(&bus);
+    GetWindowRect(&window);
+    // Room for the dialog and the same gap on both of its sides.
+    const int width = bus.right - bus.left + 2 * kBusGap;
+    SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + (show ? width : -width), window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    busDocked_ = show;
+    bus_->EnableWindow(show);
+    if (show)
+        bus_->Refresh();
+}
+
 void CMainPanel::ApplyPreset(int which) {
     if (which == 0 || which == 5)
         general_.RefreshCheckBoxes();
@@ -196,9 +232,14 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case UM_SETACTIVEPAGE:
         SetActivePage(static_cast<int>(wParam));
         return true;
+    case UM_SHOWBUSDIALOG:
+        ShowBusDialog(wParam == 1);
+        return true;
     case MM_MIXM_CONTROL_CHANGE:
         if (GetActiveIndex() == kGeneralPage && !console_.Mixer().Busy())
             general_.OnMixerChange(static_cast<uintptr_t>(wParam), static_cast<uint32_t>(lParam));
+        else if (GetActiveIndex() == kEffectsPage && !effects_.Refreshing())
+            effects_.OnMixerChange(static_cast<uintptr_t>(wParam), static_cast<uint32_t>(lParam));
         return true;
     case WM_HELP:
         DisplayAboutBox(kApplicationId, 0);
@@ -211,7 +252,7 @@ bool CMainPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         return false;
     case WM_NCACTIVATE:
         if (wParam)
-            ClipCursor(nullptr);
+            FreeCursor();  // a drag the sheet lost the button's release of
         return false;
     default:
         return false;

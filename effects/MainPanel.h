@@ -8,15 +8,18 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include <fw/Handles.h>
 #include <fw/PropertySheet.h>
 
+#include "BusDialog.h"
 #include "Console.h"
+#include "EffectsPanel.h"
 #include "EqualizerPanel.h"
 #include "GeneralPanel.h"
-#include "PresetPage.h"
+#include "SurroundPanel.h"
 
 namespace ravelo {
 
@@ -33,7 +36,12 @@ public:
     void RunBootUp(int number);
 
     CGeneralPanel& General() { return general_; }
+    CMidiINWaveEffectsPanel& Effects() { return effects_; }
     CEqualizerPanel& Equalizer() { return equalizer_; }
+    CSurroundPanel& Surround() { return surround_; }
+    // The bus dialog, null before its first use; docked while the sheet is widened for it.
+    CBusDialog* Bus() const { return bus_.get(); }
+    bool BusDocked() const { return busDocked_; }
     bool Initialised() const { return initialised_; }
     // The status fields' texts as shown: "%03d :", the name with " (*)" when modified.
     std::string NumberField() const;
@@ -51,12 +59,15 @@ private:
     void CreateStatusFields();
     void ShowStatus();
     void DiscoverMixer();
+    void ShowBusDialog(bool show);
 
     CConsole& console_;
     CGeneralPanel general_;
-    CPresetPage effects_;
+    CMidiINWaveEffectsPanel effects_;
     CEqualizerPanel equalizer_;
-    CPresetPage surround_;
+    CSurroundPanel surround_;
+    std::unique_ptr<CBusDialog> bus_;
+    bool busDocked_ = false;
     fw::CImageList tabImages_;
     HWND status_[3] = {};  // label, number, name
     std::string numberText_;

@@ -20,5 +20,7 @@
 #define UM_WAVEDONE (WM_USER + 7)
 // Make a page active: wParam the page index, lParam 0.
 #define UM_SETACTIVEPAGE (WM_USER + 10)
+// The Surround page's joystick has gone (posted by its capture); wParam 0, lParam 0.
+#define UM_JOYSTICKLOST (WM_USER + 19)
 // Dock or undock the bus dialog: wParam 1 show, 2 hide; lParam 0.
 #define UM_SHOWBUSDIALOG (WM_USER + 18)

@@ -37,7 +37,7 @@ class CCardOutput : public COutputPort {
 public:
     explicit CCardOutput(uint32_t id) : id_(id) {}
     card::CCardDeviceClient& Client() { return client_; }
-    int Put(const midi::Event& e) override { return FromCard(client_.PostMidiOut(id_, e)); }
+    int Put(const std::vector<midi::Event>& events) override { return FromCard(client_.PostMidiOut(id_, events)); }
     int Reset() override { return FromCard(client_.ResetMidiOut(id_)); }
     int Flush() override { return FromCard(client_.Settle()); }
     int Close() override { return FromCard(client_.ClosePort(DeviceKind::MidiOut, id_)); }

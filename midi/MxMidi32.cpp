@@ -178,11 +178,20 @@ MXMIDI_API MXPORT OpenMidiOut(HWND, int device, DWORD, DWORD) {
     });
 }
 
-MXMIDI_API int PutMidiOut(MXPORT port, const MidiEvent* event) {
+MXMIDI_API int PutMidiOut(MXPORT port, const MidiEvent* event) { return PutMidiOutEvents(port, event, 1); }
+
+MXMIDI_API int PutMidiOutEvents(MXPORT port, const MidiEvent* events, int count) {
     return OnPort(g_outputs, port, [&](mxmidi::COutputPort& p) {
-        if (!Valid(event))
+        if (count < 0 || (count > 0 && !events))
             return MXMIDI_ERR_PARAM;
-        return p.Put(midi::Event{event->time, event->status, event->data1, event->data2});
+        std::vector<midi::Event> checked;
+        checked.reserve(static_cast<size_t>(count));
+        for (const MidiEvent* e = events; e != events + count; ++e) {
+            if (!Valid(e))
+                return MXMIDI_ERR_PARAM;
+            checked.push_back(midi::Event{e->time, e->status, e->data1, e->data2});
+        }
+        return checked.empty() ? MXMIDI_OK : p.Put(checked);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "DeviceView.h"
 #include "MxMidi32.h"
@@ -16,7 +17,8 @@ namespace mxmidi {
 class COutputPort {
 public:
     virtual ~COutputPort() = default;
-    virtual int Put(const midi::Event& event) = 0;
+    // Sends the events in order; each is a checked short message.
+    virtual int Put(const std::vector<midi::Event>& events) = 0;
     virtual int Reset() = 0;
     virtual int Flush() = 0;
     virtual int Close() = 0;

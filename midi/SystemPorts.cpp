@@ -28,8 +28,11 @@ class CSystemOutput : public COutputPort {
 public:
     explicit CSystemOutput(HMIDIOUT handle) : handle_(handle) {}
     ~CSystemOutput() override { Close(); }
-    int Put(const midi::Event& e) override {
-        return FromSystem(midiOutShortMsg(handle_, e.status | DWORD(e.data1) << 8 | DWORD(e.data2) << 16));
+    int Put(const std::vector<midi::Event>& events) override {
+        for (const midi::Event& e : events)
+            if (const int result = FromSystem(midiOutShortMsg(handle_, e.status | DWORD(e.data1) << 8 | DWORD(e.data2) << 16)))
+                return result;
+        return MXMIDI_OK;
     }
     int Reset() override { return FromSystem(midiOutReset(handle_)); }
     int Flush() override { return MXMIDI_OK; }  // short messages leave at once

@@ -8,7 +8,7 @@ namespace {
 
 class CTestOutput : public COutputPort {
 public:
-    int Put(const midi::Event&) override { return MXMIDI_OK; }
+    int Put(const std::vector<midi::Event>&) override { return MXMIDI_OK; }
     int Reset() override { return MXMIDI_OK; }
     int Flush() override { return MXMIDI_OK; }
     int Close() override { return MXMIDI_OK; }

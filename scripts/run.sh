@@ -59,6 +59,10 @@ if [ ! -f "$WINEPREFIX/.quadrel-run-ready" ]; then
   presets_path="Z:$root/$presets"
   wr reg add 'HKLM\SOFTWARE\Torvane Corporation\Quadrel Series\Effects Manager\General' /v 'Data Path' \
     /d "${presets_path//\//\\}" /f >/dev/null
+  # The Surround page's test sounds, which the build put beside the programs.
+  sounds_path="Z:$root/build/windows/bin/Sounds"
+  wr reg add 'HKLM\SOFTWARE\Torvane Corporation\Quadrel Series\Effects Manager\General' /v 'Sound Path' \
+    /d "${sounds_path//\//\\}" /f >/dev/null
   touch "$WINEPREFIX/.quadrel-run-ready"
 fi
 if ! card_ready; then

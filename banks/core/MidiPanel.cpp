@@ -1,5 +1,6 @@
 #include "MidiPanel.h"
 
+#include "events/MidiMessages.h"
 #include "format/Message.h"
 
 namespace tessaly {
@@ -97,7 +98,9 @@ std::vector<SMidiMessage> MessagesToSend(const SPanelPatch& patch, const SMidiMe
         messages.push_back(patch.bankSelect);
         messages.push_back(patch.programChange);
     }
-    messages.push_back({static_cast<uint8_t>(event.status + patch.channel), event.data1, event.data2});
+    const SMidiMessage out{static_cast<uint8_t>(event.status + patch.channel), event.data1, event.data2};
+    if (midi::IsShortMessage(out.status, out.data1, out.data2))
+        messages.push_back(out);
     return messages;
 }
 

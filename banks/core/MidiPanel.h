@@ -66,7 +66,8 @@ struct SPanelPatch {
 };
 
 // What a send puts out: the patch (when its switch is on), then the event with the
-// channel index added to its status byte.
+// channel index added to its status byte, unless that is no longer a short message (a
+// system message moved past 0xFF) which no port would take.
 std::vector<SMidiMessage> MessagesToSend(const SPanelPatch& patch, const SMidiMessage& event);
 
 // The check before an event is played (UM_PLAYEVENT) and before a patch is chosen.

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BankFixture.h"
+#include "CardServer.h"
 #include "Lumora.h"
 #include "Messages.h"
 #include "MxMidi32.h"
@@ -64,21 +66,32 @@ protected:
     }
     void Choose(bool output, const std::string& name) { Page().SendMessage(WM_COMMAND, DeviceId(output, name), 0); }
     // The events the card received since `from`.
-    std::vector<SSent> Sent(uint32_t from) {
+    std::vector<SSent> Sent(uint32_t from, card::VirtualCard& on = Card()) {
         std::vector<SSent> sent;
-        for (const auto& entry : Card().Devices().MidiJournal(from))
+        for (const auto& entry : on.Devices().MidiJournal(from))
             if (entry.kind == card::MidiEntryKind::Event)
                 sent.push_back({entry.event.status, entry.event.data1, entry.event.data2});
         return sent;
     }
-    uint32_t Now() { return Card().Devices().NextMidiSequence(); }
+    uint32_t Now(card::VirtualCard& on = Card()) { return on.Devices().NextMidiSequence(); }
     // The card takes events without answering each: wait for `count` of them.
-    std::vector<SSent> SentAtLeast(uint32_t from, size_t count, int most = 3000) {
-        for (int waited = 0; Sent(from).size() < count && waited < most; waited += 20) {
+    std::vector<SSent> SentAtLeast(uint32_t from, size_t count, card::VirtualCard& on = Card(), int most = 3000) {
+        for (int waited = 0; Sent(from, on).size() < count && waited < most; waited += 20) {
             PumpMessages();
             Sleep(20);
         }
-        return Sent(from);
+        return Sent(from, on);
+    }
+    bool Checked(UINT id) { return (GetMenuState(Page().MenuBar().GetMenu(), id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+    // The check marks of the four advanced options, in menu order of their values.
+    std::vector<bool> Options() {
+        return {Checked(ID_MIDI_DISPLAY_IN), Checked(ID_MIDI_INTERNAL_ONLY), Checked(ID_MIDI_TRANSMIT_CLOCK),
+                Checked(ID_MIDI_CLOSE_INACTIVE)};
+    }
+    static std::string Stored(const char* section, const char* name) {
+        char text[128] = {};
+        DWORD size = sizeof(text);
+        return GetRegPrivateProfileString(section, name, "(none)", text, &size, nullptr) ? text : "(none)";
     }
     LRESULT Press(int note) {
         MidiEvent on = {MXMIDI_AT_ONCE, 0x90, static_cast<BYTE>(note), 127, 0};
@@ -250,6 +263,121 @@ TEST_F(MidiPanel, AFloodOfMidiInIsPassedOnWithoutFreezingThePage) {
                 kEvents, static_cast<unsigned long>(elapsed), turns, static_cast<unsigned long>(longest));
     // The page still answers.
     EXPECT_EQ(Page().SendMessage(UM_DSPCALL, 2, 0), 0);
+}
+
+TEST_F(MidiPanel, ACardThatStopsUnderOpenPortsLeavesThePageUsable) {
+    OpenPanel();
+    // The MIDI ports of a card of this test's own, which can stop; the DSP library stays
+    // with the suite's card.
+    char suiteCard[MAX_PATH] = {};
+    GetEnvironmentVariableA("QUADREL_CARD_PIPE", suiteCard, sizeof(suiteCard));
+    const std::string pipe = "\\\\.\\pipe\\quadrel-tessaly-stopping-" + Suffix();
+    card::VirtualCard other(1);
+    auto server = std::make_unique<card::CCardServer>(other);
+    ASSERT_TRUE(server->Start(pipe));
+    SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+    panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
+    PumpMessages();
+    Page().SendMessage(WM_COMMAND, ID_MIDI_INTERNAL_ONLY, 0);  // no question: every press is sent
+    Choose(true, kCardOut);
+    Choose(false, kCardIn);
+    ASSERT_NE(Page().OutputPort(), 0u);
+    ASSERT_NE(Page().InputPort(), 0u);
+    uint32_t from = Now(other);
+    EXPECT_EQ(Press(60), 0);
+    EXPECT_EQ(SentAtLeast(from, 3, other).size(), 3u);
+
+    server->Stop();
+    ResetBoxes();
+    // The next press fails at the card: the output is let go, reported and replaced.
+    EXPECT_EQ(Press(62), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Device(s):\n" + std::string(kCardOut) +
+                                                   "\n can't be selected.\nIt(they) may be used by another application..."});
+    EXPECT_EQ(Page().OutputPort(), 0u);
+    EXPECT_EQ(Page().OutputDevice(), -1);
+    EXPECT_EQ(Page().MenuBar().Button(1)->Caption(), "No MIDI Out");
+    // Presses are dropped now, without a word.
+    EXPECT_EQ(Press(64), 0);
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    // Leaving and coming back: the input goes, and cannot be opened again.
+    panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
+    ResetBoxes();
+    panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Device(s):\n" + std::string(kCardIn) +
+                                                   "\n can't be selected.\nIt(they) may be used by another application..."});
+    EXPECT_EQ(Page().InputPort(), 0u);
+    EXPECT_EQ(Page().MenuBar().Button(0)->Caption(), "No MIDI In");
+
+    // The card back: choosing its output again plays.
+    server = std::make_unique<card::CCardServer>(other);
+    ASSERT_TRUE(server->Start(pipe));
+    Choose(true, kCardOut);
+    ASSERT_NE(Page().OutputPort(), 0u);
+    from = Now(other);
+    EXPECT_EQ(Press(65), 0);
+    EXPECT_EQ(SentAtLeast(from, 3, other), (std::vector<SSent>{{0xC0, 0, 0}, {0xB0, 0, 0}, {0x90, 65, 127}}));
+    ClosePanel();
+    SetEnvironmentVariableA("QUADREL_CARD_PIPE", suiteCard);
+}
+
+TEST_F(MidiPanel, OptionsAreSavedReadBackAndDefaulted) {
+    const char section[] = "Midi Advanced Options";
+    WriteRegPrivateProfileString(section, "Transmit Midi Clock", "maybe", nullptr);  // neither: the default
+    OpenExplorer();
+    EXPECT_EQ(Options(), (std::vector<bool>{false, true, false, true}));
+    for (UINT id : {ID_MIDI_DISPLAY_IN, ID_MIDI_INTERNAL_ONLY, ID_MIDI_TRANSMIT_CLOCK, ID_MIDI_CLOSE_INACTIVE})
+        Page().SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(Options(), (std::vector<bool>{true, false, true, false}));
+    Page().SendMessage(WM_COMMAND, ID_MIDI_SAVE_OPTIONS, 0);
+    EXPECT_EQ(Stored(section, "Display Midi In Events"), "Yes");
+    EXPECT_EQ(Stored(section, "Mouse Keyboard for Internal Synth. only"), "No");
+    EXPECT_EQ(Stored(section, "Transmit Midi Clock"), "Yes");
+    EXPECT_EQ(Stored(section, "Close Midi Port when Midi Panel not Active"), "No");
+
+    // Default configuration sets the marks and stores nothing.
+    Page().SendMessage(WM_COMMAND, ID_MIDI_DEFAULT_OPTIONS, 0);
+    EXPECT_EQ(Options(), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(Stored(section, "Display Midi In Events"), "Yes");
+
+    // The next start reads what was saved.
+    ClosePanel();
+    OpenExplorer();
+    EXPECT_EQ(Options(), (std::vector<bool>{true, false, true, false}));
+    Page().SendMessage(WM_COMMAND, ID_MIDI_DEFAULT_OPTIONS, 0);
+    Page().SendMessage(WM_COMMAND, ID_MIDI_SAVE_OPTIONS, 0);
+    EXPECT_EQ(Stored(section, "Display Midi In Events"), "No");
+    EXPECT_EQ(Stored(section, "Mouse Keyboard for Internal Synth. only"), "Yes");
+    EXPECT_EQ(Stored(section, "Transmit Midi Clock"), "No");
+    EXPECT_EQ(Stored(section, "Close Midi Port when Midi Panel not Active"), "Yes");
+}
+
+TEST_F(MidiPanel, TheSavedDevicesAreChosenAtTheNextStart) {
+    const char section[] = "Midi Devices";
+    OpenExplorer();
+    Choose(true, kCardOut);
+    Choose(false, kCardIn);
+    Page().SendMessage(WM_COMMAND, ID_MIDI_SAVE_DEVICES, 0);
+    EXPECT_EQ(Stored(section, "Midi Out"), kCardOut);
+    EXPECT_EQ(Stored(section, "Midi In"), kCardIn);
+
+    ClosePanel();
+    OpenExplorer();
+    EXPECT_EQ(Page().OutputDevice() + ID_MIDI_OUT_FIRST + 1, DeviceId(true, kCardOut));
+    EXPECT_EQ(Page().InputDevice() + ID_MIDI_IN_FIRST + 1, DeviceId(false, kCardIn));
+    EXPECT_NE(Page().OutputPort(), 0u);
+    EXPECT_NE(Page().InputPort(), 0u);
+    EXPECT_EQ(Page().MenuBar().Button(1)->Caption(), kCardOut);
+
+    // No device saved is "No", and nothing is opened from it.
+    Page().SendMessage(WM_COMMAND, ID_MIDI_OUT_FIRST, 0);
+    Page().SendMessage(WM_COMMAND, ID_MIDI_IN_FIRST, 0);
+    Page().SendMessage(WM_COMMAND, ID_MIDI_SAVE_DEVICES, 0);
+    EXPECT_EQ(Stored(section, "Midi Out"), "No");
+    EXPECT_EQ(Stored(section, "Midi In"), "No");
+    ClosePanel();
+    OpenExplorer();
+    EXPECT_EQ(Page().OutputDevice(), -1);
+    EXPECT_EQ(Page().InputDevice(), -1);
 }
 
 } // namespace

@@ -57,8 +57,14 @@ TEST(MidiPanel, SendsThePatchBeforeEachEvent) {
     patch.Choose(9, 25, 3);
     EXPECT_EQ(tessaly::MessagesToSend(patch, {0x90, 60, 127}),
               (std::vector<SMidiMessage>{{0xB9, 0, 3}, {0xC9, 25, 0}, {0x99, 60, 127}}));
+    // A clock or active sensing moved past 0xFF by the channel is left out.
+    EXPECT_EQ(tessaly::MessagesToSend(patch, {0xF8, 0, 0}), (std::vector<SMidiMessage>{{0xB9, 0, 3}, {0xC9, 25, 0}}));
     patch.sendPatch = false;
     EXPECT_EQ(tessaly::MessagesToSend(patch, {0x80, 60, 127}), (std::vector<SMidiMessage>{{0x89, 60, 127}}));
+    EXPECT_TRUE(tessaly::MessagesToSend(patch, {0xFE, 0, 0}).empty());
+    patch.Choose(0, 25, 3);
+    patch.sendPatch = false;
+    EXPECT_EQ(tessaly::MessagesToSend(patch, {0xF8, 0, 0}), (std::vector<SMidiMessage>{{0xF8, 0, 0}}));
 }
 
 TEST(MidiPanel, CheckBeforePlaying) {

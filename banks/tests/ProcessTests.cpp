@@ -7,7 +7,10 @@
 #include <shlwapi.h>
 
 #include <fw/FileDialogScript.h>
+#include <fw/SingleInstance.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "Lumora.h"
 #include "ProgramTests.h"
 #include "StartupBanksDialog.h"
+#include "lumora_res.h"
 #include "tessaly_res.h"
 #include "core/Settings.h"
 #include "TestCard.h"
@@ -35,6 +39,7 @@ card::VirtualCard& Card() { return g_environment->Card(); }
 
 struct WindowSearch {
     DWORD process;
+    bool (*match)(HWND window);
     HWND found;
 };
 
@@ -42,23 +47,34 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<WindowSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    char text[64] = "";
-    GetWindowTextA(window, text, sizeof(text));
-    // The loading dialogs carry the same caption but have the panel as their owner, and
-    // the panel is disabled while one runs.
-    if (owner == search->process && std::string(text) == kCaption && IsWindowVisible(window) &&
-        IsWindowEnabled(window) && !GetWindow(window, GW_OWNER)) {
+    if (owner == search->process && IsWindowVisible(window) && search->match(window)) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-// The main window of process `id` once it takes input, or null.
-HWND MainWindowOf(DWORD id) {
-    WindowSearch search = {id, nullptr};
+// A visible top-level window of process `id` that `match` accepts, or null.
+HWND WindowOf(DWORD id, bool (*match)(HWND window)) {
+    WindowSearch search = {id, match, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The main window of process `id` once it takes input, or null. The loading dialogs
+// carry the same caption but have the panel as their owner, and the panel is disabled
+// while one runs.
+HWND MainWindowOf(DWORD id) {
+    return WindowOf(id, [](HWND window) {
+        char text[64] = "";
+        GetWindowTextA(window, text, sizeof(text));
+        return std::string(text) == kCaption && IsWindowEnabled(window) && !GetWindow(window, GW_OWNER);
+    });
+}
+
+// The shared message box process `id` shows, or null.
+HWND BoxOf(DWORD id) {
+    return WindowOf(id, [](HWND window) { return GetDlgItem(window, IDC_MESSAGE_TEXT) != nullptr; });
 }
 
 // What the card holds, read through Pendrel's bankGetCaps without the port test.
@@ -82,6 +98,17 @@ std::vector<SlotView> CardSlots() {
     std::vector<SlotView> slots;
     for (const auto& slot : caps.slots)
         slots.push_back({slot.slot < 0 ? "" : slot.name, slot.slot < 0 ? 0 : slot.priority});
+    return slots;
+}
+
+// What the card holds once it holds `expected`, or after the guard time: a running
+// instance carries out a request it took from a second start after that start ended.
+std::vector<SlotView> CardSlotsOnce(const std::vector<SlotView>& expected) {
+    std::vector<SlotView> slots = CardSlots();
+    for (DWORD waited = 0; slots != expected && waited < kGuardMilliseconds; waited += 50) {
+        Sleep(50);
+        slots = CardSlots();
+    }
     return slots;
 }
 
@@ -149,11 +176,72 @@ TEST_F(TessalyProcess, SecondStartHandsItsBankToTheRunningInstance) {
         HWND window = StartFirstInstance(first);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(ExitCode(Start(c.arguments)), 0) << c.arguments;
-        EXPECT_EQ(CardSlots(), Slots({{"HANDEDBK", c.priority}})) << c.arguments;
+        EXPECT_EQ(CardSlotsOnce(Slots({{"HANDEDBK", c.priority}})), Slots({{"HANDEDBK", c.priority}})) << c.arguments;
         EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
             << "the running instance ended";
         Quit(first, window);
     }
+}
+
+TEST_F(TessalyProcess, FourStartsAtOnceEndWithTheirFourBanksLoaded) {
+    // Three of the starts hand their bank to whichever came first, while it starts up.
+    std::vector<std::unique_ptr<fixture::TempBankFile>> banks;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("FOURBNK" + std::to_string(i));
+        banks.push_back(std::make_unique<fixture::TempBankFile>(
+            "four-" + std::to_string(i) + "-" + Suffix() + ".94b",
+            fixture::SmallBank(names.back(), static_cast<uint8_t>(i), {{static_cast<uint8_t>(i), 0}})));
+        ASSERT_TRUE(banks.back()->Written());
+    }
+    std::vector<PROCESS_INFORMATION> starts;
+    for (const auto& bank : banks)
+        starts.push_back(Start("/LOADBANK " + bank->Path()));
+    const auto loaded = [&] {
+        std::vector<std::string> found;
+        for (const SlotView& slot : CardSlots())
+            if (!slot.name.empty())
+                found.push_back(slot.name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<std::string> found = loaded();
+    for (DWORD waited = 0; found != names && waited < kGuardMilliseconds; waited += 100) {
+        Sleep(100);
+        found = loaded();
+    }
+    EXPECT_EQ(found, names);
+    // The first start runs on; the others ended once their bank was handed over.
+    int running = 0;
+    for (const PROCESS_INFORMATION& start : starts) {
+        if (HWND window = MainWindowOf(start.dwProcessId)) {
+            ++running;
+            Quit(start, window);
+        }
+    }
+    EXPECT_EQ(running, 1);
+    for (const PROCESS_INFORMATION& start : starts)
+        EXPECT_EQ(ExitCode(start), 0);
+}
+
+TEST_F(TessalyProcess, ARequestThatFindsNoRunningWindowIsToldToTheUser) {
+    // The single-instance mutex is taken, but no main window ever comes.
+    fw::CSingleInstance taken;
+    ASSERT_TRUE(taken.Create(kCaption));
+    const PROCESS_INFORMATION second = Start("/LOADBANK C:\\banks\\gm.94b");
+    HWND box = nullptr;
+    for (DWORD waited = 0; !box && waited < kGuardMilliseconds; waited += 100) {
+        Sleep(100);
+        box = BoxOf(second.dwProcessId);
+    }
+    ASSERT_NE(box, nullptr) << "no message box";
+    char text[512] = "";
+    GetDlgItemTextA(box, IDC_MESSAGE_TEXT, text, sizeof(text));
+    EXPECT_EQ(std::string(text), "The bank manager that is already running did not answer. The command line "
+                                 "\"/LOADBANK C:\\banks\\gm.94b\" was not carried out.");
+    PostMessageA(box, WM_COMMAND, IDC_MESSAGE_BUTTON1, 0);
+    EXPECT_EQ(ExitCode(second), 0);
+    EXPECT_EQ(CardSlots(), Slots({}));
 }
 
 TEST_F(TessalyProcess, EmptyMemIsCarriedOutBeforeTheBankIsLoaded) {
@@ -181,7 +269,7 @@ TEST_F(TessalyProcess, EmptyMemIsCarriedOutBeforeTheBankIsLoaded) {
         if (c.secondStart) {
             EXPECT_EQ(ExitCode(Start(c.arguments)), 0) << c.arguments;
         }
-        EXPECT_EQ(CardSlots(), c.expected) << c.arguments;
+        EXPECT_EQ(CardSlotsOnce(c.expected), c.expected) << c.arguments;
         Quit(first, window);
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ enum class DeviceKind : uint32_t {
     MidiOut = 0,
     MidiIn = 1,
     Mixer = 2,
+    WaveOut = 3,
+    Joystick = 4,
 };
-constexpr uint32_t kDeviceKinds = 3;  // kinds are numbered 0 to kDeviceKinds - 1
+constexpr uint32_t kDeviceKinds = 5;  // kinds are numbered 0 to kDeviceKinds - 1
 
 enum class DeviceSource : uint32_t {
     System = 0,  // a winmm device: `id` is its device id
@@ -65,6 +68,67 @@ public:
     // False when the control cannot be read or written (no such control, the mixer gone).
     virtual bool GetValue(uint32_t control, uint32_t channels, uint32_t values[2]) = 0;
     virtual bool SetValue(uint32_t control, uint32_t channels, const uint32_t values[2]) = 0;
+};
+
+// An open wave output of either backend, for 16-bit PCM. Play plays one buffer `loops`
+// times (at least once) and calls `done` when it has played or a Reset stopped it; done
+// runs on a thread of the system or of the device view, never the opener's. The card's
+// outputs are played in real time: a thread of the opener sends the samples in pieces of
+// kWavePieceMs as their time comes, so the card hears each piece with the speaker gains
+// of that moment.
+struct WaveFormat {
+    uint16_t channels = 1;
+    uint32_t rate = 44100;
+};
+
+class CWaveOutput {
+public:
+    static constexpr uint32_t kWavePieceMs = 50;
+    // Open's errors (the system's values): the output is held by another opener, the
+    // format is not one it plays, anything else.
+    static constexpr uint32_t kErrorAllocated = 4;
+    static constexpr uint32_t kErrorBadFormat = 32;
+    static constexpr uint32_t kErrorFailed = 1;
+
+    // A device of ListDevices(DeviceKind::WaveOut); null with `error` set when it cannot
+    // be opened (a test stand-in never opens: kErrorFailed).
+    static std::unique_ptr<CWaveOutput> Open(const Device& device, const WaveFormat& format,
+                                             std::function<void()> done, uint32_t& error);
+    // Stops what plays (without calling done) and closes the output.
+    virtual ~CWaveOutput() = default;
+
+    // False when a buffer still plays or the output failed.
+    virtual bool Play(std::vector<uint8_t> data, uint32_t loops) = 0;
+    virtual void Pause() = 0;
+    // Stops what plays; done follows for it.
+    virtual void Reset() = 0;
+};
+
+// Joysticks: the axis ranges and buttons a joystick reports, and where its stick is.
+struct JoystickCaps {
+    uint32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    uint32_t buttons = 0;
+};
+struct JoystickPosition {
+    uint32_t x = 0, y = 0;
+    uint32_t buttons = 0;  // bit 0: the first button
+};
+// False when the device cannot tell (no joystick plugged into it).
+bool GetJoystickCaps(const Device& device, JoystickCaps& caps);
+bool GetJoystickPosition(const Device& device, JoystickPosition& position);
+
+// Reports a joystick to a window (an HWND) every `periodMs` while it changes, as the
+// system's joystick capture does: MM_JOY1MOVE (wParam the buttons down, lParam x | y << 16),
+// MM_JOY1BUTTONDOWN and MM_JOY1BUTTONUP (wParam the changed buttons' JOY_BUTTONnCHG bits
+// and the buttons down). The card's game port is read by a thread of the opener; when its
+// joystick goes (or the card does), `lostMessage` is posted once and nothing more comes.
+class CJoystickCapture {
+public:
+    // Null when the joystick cannot be captured.
+    static std::unique_ptr<CJoystickCapture> Open(const Device& device, uintptr_t window, uint32_t periodMs,
+                                                  uint32_t lostMessage);
+    // Releases the capture.
+    virtual ~CJoystickCapture() = default;
 };
 
 // Test only: `names` stand in for the system's devices of `kind` (source Test, ids 0 to

@@ -9,6 +9,7 @@
 
 #include "CardServer.h"
 #include "DeviceView.h"
+#include "MessageRecorder.h"
 
 using devices::CMixer;
 using devices::Device;
@@ -42,43 +43,6 @@ protected:
     card::CCardServer server_{card_};
 };
 
-// A message-only window that keeps the mixer notifications it gets.
-struct Listener {
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == MM_MIXM_CONTROL_CHANGE) {
-            auto* self = reinterpret_cast<Listener*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-            self->handle = wParam;
-            self->control = static_cast<uint32_t>(lParam);
-            ++self->count;
-            return 0;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    Listener() {
-        WNDCLASSA type{};
-        type.lpfnWndProc = Procedure;
-        type.lpszClassName = "QuadrelMixerTestListener";
-        RegisterClassA(&type);
-        window = CreateWindowA(type.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~Listener() { DestroyWindow(window); }
-    // Handles messages until one notification more than `before` came, or a second passed.
-    bool WaitFor(int before) {
-        for (int i = 0; i < 100 && count == before; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-            Sleep(10);
-        }
-        return count > before;
-    }
-    HWND window = nullptr;
-    WPARAM handle = 0;
-    uint32_t control = 0;
-    int count = 0;
-};
-
 } // namespace
 
 TEST_F(Mixers, TheCardsMixerFollowsTheSystemsAndIsReadAndWritten) {
@@ -109,27 +73,27 @@ TEST_F(Mixers, TheCardsMixerFollowsTheSystemsAndIsReadAndWritten) {
 }
 
 TEST_F(Mixers, AChangeMadeElsewhereReachesTheWindow) {
-    Listener listener;
-    auto mixer = CMixer::Open(CardMixer(), reinterpret_cast<uintptr_t>(listener.window));
+    devices_test::CMessageRecorder listener({MM_MIXM_CONTROL_CHANGE});
+    auto mixer = CMixer::Open(CardMixer(), listener.Window());
     ASSERT_NE(mixer, nullptr);
     Sleep(3 * CMixer::kMixerWatchMs);
-    EXPECT_EQ(listener.count, 0);  // nothing changed yet
+    EXPECT_EQ(listener.Count(MM_MIXM_CONTROL_CHANGE), 0u);  // nothing changed yet
     ASSERT_EQ(card_.Mixer().Set(card::kMixerMasterVolume, 2, 40000, 40000), 0u);
-    ASSERT_TRUE(listener.WaitFor(0));
-    EXPECT_EQ(listener.handle, mixer->Handle());
-    EXPECT_EQ(listener.control, card::kMixerMasterVolume);
+    ASSERT_TRUE(listener.WaitFor(MM_MIXM_CONTROL_CHANGE));
+    EXPECT_EQ(listener.Messages().back().wParam, mixer->Handle());
+    EXPECT_EQ(static_cast<uint32_t>(listener.Messages().back().lParam), card::kMixerMasterVolume);
 
     // Its own writes are reported too, as the system's mixers do.
-    const int before = listener.count;
+    const size_t before = listener.Count(MM_MIXM_CONTROL_CHANGE);
     const uint32_t values[2] = {10, 10};
     ASSERT_TRUE(mixer->SetValue(card::kMixerLineVolume, 2, values));
-    ASSERT_TRUE(listener.WaitFor(before));
-    EXPECT_EQ(listener.control, card::kMixerLineVolume);
+    ASSERT_TRUE(listener.WaitFor(MM_MIXM_CONTROL_CHANGE, before + 1));
+    EXPECT_EQ(static_cast<uint32_t>(listener.Messages().back().lParam), card::kMixerLineVolume);
 }
 
 TEST_F(Mixers, AMixerWhoseCardWentAwayFailsQuietly) {
-    Listener listener;
-    auto mixer = CMixer::Open(CardMixer(), reinterpret_cast<uintptr_t>(listener.window));
+    devices_test::CMessageRecorder listener({MM_MIXM_CONTROL_CHANGE});
+    auto mixer = CMixer::Open(CardMixer(), listener.Window());
     ASSERT_NE(mixer, nullptr);
     server_.Stop();
     uint32_t values[2] = {};
@@ -137,5 +101,5 @@ TEST_F(Mixers, AMixerWhoseCardWentAwayFailsQuietly) {
     EXPECT_FALSE(mixer->SetValue(card::kMixerMasterVolume, 2, values));
     Sleep(3 * CMixer::kMixerWatchMs);
     mixer.reset();  // the watcher has ended or ends now
-    EXPECT_EQ(listener.count, 0);
+    EXPECT_EQ(listener.Count(MM_MIXM_CONTROL_CHANGE), 0u);
 }

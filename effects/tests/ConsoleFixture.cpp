@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "ControlText.h"
 #include "Lumora.h"
 #include "Texts.h"
+#include "cardmodel/DeviceRequests.h"
 
 namespace ravelo_test {
 
@@ -56,6 +58,21 @@ bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
         Sleep(10);
     }
     return done();
+}
+
+std::string Sent(uint32_t from) {
+    std::vector<DspControl> controls;
+    for (const card::JournalEntry& e : Card().Journal(from))
+        if ((e.code == cardmodel::kRequestCommand || e.code == cardmodel::kRequestCommandAc) && !e.data.empty() &&
+            e.input.size() >= 2) {
+            DspControl c;
+            c.number = static_cast<uint16_t>(e.input[0] | e.input[1] << 8);
+            c.length = static_cast<uint8_t>(e.data.size() > 1 ? 2 : 1);
+            for (uint8_t i = 0; i < c.length; ++i)
+                c.bytes[i] = e.data[i];
+            controls.push_back(c);
+        }
+    return ControlText(controls);
 }
 
 PresetImage Numbered(int count) {

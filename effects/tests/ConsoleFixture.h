@@ -40,6 +40,10 @@ void Pump();
 // Handles messages until `done` is true or `milliseconds` passed; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 2000);
 
+// The controls sent to the DSP since journal sequence `from` (the switches' guarded
+// sends too), as "number:byte" or "number:byte,byte", blank-separated.
+std::string Sent(uint32_t from);
+
 // Presets "Default", "001" ... "nnn", each with its own reverb send of the MIDI source.
 ravelo::PresetImage Numbered(int count);
 

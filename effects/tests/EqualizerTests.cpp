@@ -6,9 +6,7 @@
 #include <windows.h>
 
 #include "ConsoleFixture.h"
-#include "ControlText.h"
 #include "card/EffectState.h"
-#include "cardmodel/DeviceRequests.h"
 #include "core/Controls.h"
 #include "core/Equalizer.h"
 #include "ravelo_res.h"
@@ -41,18 +39,6 @@ protected:
     void Mouse(UINT message, int x, int y) {
         Page().SendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
         Pump();
-    }
-    // The controls sent since `from`, as "number:byte".
-    std::string Sent(uint32_t from) {
-        std::vector<DspControl> controls;
-        for (const card::JournalEntry& e : Card().Journal(from))
-            if (e.code == cardmodel::kRequestCommand && !e.data.empty()) {
-                DspControl c;
-                c.number = static_cast<uint16_t>(e.input[0] | e.input[1] << 8);
-                c.bytes[0] = e.data[0];
-                controls.push_back(c);
-            }
-        return ravelo_test::ControlText(controls);
     }
 };
 

@@ -60,18 +60,20 @@ protected:
 TEST_F(MainSheet, OpeningSetsTheVolumesAndLeavesTheMasterAlone) {
     LinkTheCardsMixer();
     ASSERT_EQ(Card().Mixer().Set(card::kMixerMasterVolume, 2, 30000, 30000), 0u);
-    OpenPanel(WithVolumes(100, 90));
+    // The line-in volume on a step of the Effects page's volume knob, which the page's
+    // refresh at opening keeps (a value between steps snaps to the nearest).
+    OpenPanel(WithVolumes(103, 90));
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Control(card::kMixerMasterVolume).left, 30000u);
-    EXPECT_EQ(Control(card::kMixerLineVolume).left, 100u * 512);
-    EXPECT_EQ(Control(card::kMixerLineVolume).right, 100u * 512);
+    EXPECT_EQ(Control(card::kMixerLineVolume).left, 103u * 512);
+    EXPECT_EQ(Control(card::kMixerLineVolume).right, 103u * 512);
     EXPECT_EQ(Control(card::kMixerMidiVolume).left, 90u * 512);
     EXPECT_EQ(Slider(IDC_SLIDER_MASTER), 65535u - 30000);
     // The sliders show the preset's volumes, then follow the mixer's news of the levels
     // written (volume x 512), as they follow any change of the mixer.
-    EXPECT_TRUE(PumpUntil([&] { return Slider(IDC_SLIDER_INPUTS) == 65535u - 100 * 512; })) << Slider(IDC_SLIDER_INPUTS);
+    EXPECT_TRUE(PumpUntil([&] { return Slider(IDC_SLIDER_INPUTS) == 65535u - 103 * 512; })) << Slider(IDC_SLIDER_INPUTS);
     EXPECT_TRUE(PumpUntil([&] { return Slider(IDC_SLIDER_MIDI) == 65535u - 90 * 512; })) << Slider(IDC_SLIDER_MIDI);
-    EXPECT_EQ(VolumeFromSlider(Slider(IDC_SLIDER_INPUTS)), 100);
+    EXPECT_EQ(VolumeFromSlider(Slider(IDC_SLIDER_INPUTS)), 103);
 }
 
 TEST_F(MainSheet, SlidersWriteTheMixerAndTheMixerMovesTheSliders) {
@@ -149,10 +151,10 @@ TEST_F(MainSheet, AMixerThatGoesAwayLeavesTheSlidersUsable) {
     GetEnvironmentVariableA("QUADREL_CARD_PIPE", previous, sizeof(previous));
     SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
     LinkTheCardsMixer();
-    OpenPanel(WithVolumes(100, 90));
+    OpenPanel(WithVolumes(103, 90));
     SetEnvironmentVariableA("QUADREL_CARD_PIPE", previous);
     EXPECT_TRUE(BoxTexts().empty());
-    EXPECT_EQ(other.Mixer().Controls()[1].left, 100u * 512);
+    EXPECT_EQ(other.Mixer().Controls()[1].left, 103u * 512);
     server.Stop();
     MoveSlider(IDC_SLIDER_INPUTS, SliderFromVolume(10));
     MoveSlider(IDC_SLIDER_MASTER, 100);

@@ -96,7 +96,12 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
         connectionHandlers_[code] = {std::move(handler), journaled};
     };
     InstallCardDevices(devices_, install);
-    InstallCardOutputs(mixer_, install);
+    // A wave output plays through the speaker gains of its own wave channel.
+    const auto gains = [this](uint32_t output) {
+        const WaveChannel& c = state_.channels[output % kWaveChannels];
+        return SpeakerGains{c.mainLeft, c.mainRight, c.auxLeft, c.auxRight};
+    };
+    InstallCardOutputs({mixer_, waves_, gamePort_, devices_, gains}, install);
     synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
         frameHandlers_[code] = std::move(handler);
     });
@@ -354,6 +359,8 @@ void VirtualCard::EndConnection(uint32_t connection) {
 void VirtualCard::ResetLocked() {
     devices_.ClearMidiJournal();
     mixer_.Reset();
+    waves_.ClearAll();
+    gamePort_.Reset();
     synth_.Reset();
     state_.sampleSources.clear();
     state_.memory.Reset();

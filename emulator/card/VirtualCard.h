@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "CardDevices.h"
+#include "CardGamePort.h"
 #include "CardMixer.h"
+#include "CardWaveOutputs.h"
 #include "card/BankPlacement.h"
 #include "card/CardMemory.h"
 #include "cardmodel/CardFrame.h"
@@ -93,8 +95,10 @@ public:
 
     // The card's own devices: ports, MIDI journal, MIDI In (emulator/devices).
     CardDevices& Devices() { return devices_; }
-    // The card's mixer (emulator/devices).
+    // The card's mixer, wave outputs and game port (emulator/devices).
     CardMixer& Mixer() { return mixer_; }
+    CardWaveOutputs& WaveOutputs() { return waves_; }
+    CardGamePort& GamePort() { return gamePort_; }
 
     // The synthesizer: what arrives on MIDI Out plays on it. RenderAudio renders the next
     // `frames` stereo frames of the card's output from card memory (a capture asked for
@@ -164,6 +168,8 @@ private:
     bool keepJournalData_ = true;
     CardDevices devices_;
     CardMixer mixer_;
+    CardWaveOutputs waves_;
+    CardGamePort gamePort_;
     synth::Synth synth_;
     synth::Capture capture_;
 };

@@ -18,6 +18,17 @@ uint32_t LastError() {
     return error ? error : kErrorGenFailure;
 }
 
+// The bodies of the requests that carry `events` to port `id`, kMaxFrameEvents a request.
+std::vector<std::vector<uint8_t>> EventBodies(uint32_t id, const std::vector<midi::Event>& events) {
+    std::vector<std::vector<uint8_t>> bodies;
+    for (size_t first = 0; first < events.size(); first += kMaxFrameEvents) {
+        const size_t n = std::min(kMaxFrameEvents, events.size() - first);
+        bodies.push_back(U32Fields({id}));
+        AppendEvents(bodies.back(), std::vector<midi::Event>(events.begin() + first, events.begin() + first + n));
+    }
+    return bodies;
+}
+
 } // namespace
 
 uint32_t CCardDeviceClient::Collect(bool wait) {
@@ -77,16 +88,16 @@ uint32_t CCardDeviceClient::ClosePort(DeviceKind kind, uint32_t id) {
     return Call(kDeviceClose, U32Fields({static_cast<uint32_t>(kind), id}));
 }
 
-uint32_t CCardDeviceClient::PostMidiOut(uint32_t id, const midi::Event& event) {
+uint32_t CCardDeviceClient::PostMidiOut(uint32_t id, const std::vector<midi::Event>& events) {
     if (const uint32_t error = Collect(false))
         return error;
     if (const uint32_t refusal = TakeRefusal())
         return refusal;
-    std::vector<uint8_t> body = U32Fields({id});
-    AppendEvents(body, {event});
-    if (!channel_.Send(MakeFrame(kMidiOut, body)))
-        return LastError();
-    ++outstanding_;
+    for (const std::vector<uint8_t>& body : EventBodies(id, events)) {
+        if (!channel_.Send(MakeFrame(kMidiOut, body)))
+            return LastError();
+        ++outstanding_;
+    }
     return 0;
 }
 
@@ -105,13 +116,9 @@ uint32_t CCardDeviceClient::ReadMidiIn(uint32_t id, std::vector<midi::Event>& ev
 }
 
 uint32_t CCardDeviceClient::InjectMidiIn(uint32_t id, const std::vector<midi::Event>& events) {
-    for (size_t at = 0; at < events.size(); at += kMaxFrameEvents) {
-        const size_t n = std::min(kMaxFrameEvents, events.size() - at);
-        std::vector<uint8_t> body = U32Fields({id});
-        AppendEvents(body, std::vector<midi::Event>(events.begin() + at, events.begin() + at + n));
+    for (const std::vector<uint8_t>& body : EventBodies(id, events))
         if (const uint32_t status = Call(kMidiInInject, body))
             return status;
-    }
     return 0;
 }
 
@@ -143,6 +150,58 @@ uint32_t CCardDeviceClient::MixerState(std::vector<MixerControl>& controls) {
 
 uint32_t CCardDeviceClient::MixerSet(uint32_t control, uint32_t channels, uint32_t left, uint32_t right) {
     return Call(kMixerSet, U32Fields({control, channels, left, right}));
+}
+
+uint32_t CCardDeviceClient::WavePlay(uint32_t output, uint32_t channels, const std::vector<int16_t>& samples) {
+    const size_t piece = kMaxWaveSamples - kMaxWaveSamples % (channels ? channels : 1);
+    for (size_t at = 0; at < samples.size(); at += piece) {
+        const size_t n = std::min(piece, samples.size() - at);
+        std::vector<uint8_t> body = U32Fields({output, channels, static_cast<uint32_t>(n)});
+        for (size_t i = 0; i < n; ++i)
+            PutU16(body, static_cast<uint16_t>(samples[at + i]));
+        if (const uint32_t status = Call(kWavePlay, body))
+            return status;
+    }
+    return 0;
+}
+
+uint32_t CCardDeviceClient::WaveRecording(uint32_t output, std::vector<int16_t>& speakers) {
+    speakers.clear();
+    for (;;) {
+        std::vector<uint8_t> reply;
+        const uint32_t first = static_cast<uint32_t>(speakers.size() / kSpeakers);
+        if (const uint32_t status = Call(kWaveRecording, U32Fields({output, first}), &reply))
+            return status;
+        ByteReader in(reply.data(), reply.size());
+        uint32_t total = 0, n = 0;
+        if (!in.U32(total) || !in.U32(n) || n > in.Remaining() / (2 * kSpeakers))
+            return kErrorInvalidData;
+        for (size_t i = 0; i < size_t(n) * kSpeakers; ++i) {
+            uint16_t value = 0;
+            in.U16(value);
+            speakers.push_back(static_cast<int16_t>(value));
+        }
+        if (!in.AtEnd())
+            return kErrorInvalidData;
+        if (n == 0 || first + n >= total)
+            return 0;
+    }
+}
+
+uint32_t CCardDeviceClient::WaveClear(uint32_t output) { return Call(kWaveClear, U32Fields({output})); }
+
+uint32_t CCardDeviceClient::GamePort(GamePortState& state) {
+    std::vector<uint8_t> reply;
+    if (const uint32_t status = Call(kGamePortState, {}, &reply))
+        return status;
+    ByteReader in(reply.data(), reply.size());
+    return DecodeGamePort(in, state) ? 0 : kErrorInvalidData;
+}
+
+uint32_t CCardDeviceClient::SetGamePort(const GamePortState& state) {
+    std::vector<uint8_t> body;
+    EncodeGamePort(state, body);
+    return Call(kGamePortSet, body);
 }
 
 } // namespace card

@@ -23,9 +23,10 @@ public:
     uint32_t OpenPort(devices::DeviceKind kind, uint32_t id);
     uint32_t ClosePort(devices::DeviceKind kind, uint32_t id);
 
-    // Sends one event without waiting for the card's answer, after taking in the answers
-    // that have arrived. A refusal among them is returned by the next call that sends.
-    uint32_t PostMidiOut(uint32_t id, const midi::Event& event);
+    // Sends events without waiting for the card's answer (one request per
+    // kMaxFrameEvents), after taking in the answers that have arrived. A refusal among
+    // them is returned by the next call that sends.
+    uint32_t PostMidiOut(uint32_t id, const std::vector<midi::Event>& events);
     // Waits for every answer outstanding: 0, or the first refusal among them.
     uint32_t Settle();
     uint32_t ResetMidiOut(uint32_t id);
@@ -43,6 +44,15 @@ public:
     // (one channel sets both).
     uint32_t MixerState(std::vector<MixerControl>& controls);
     uint32_t MixerSet(uint32_t control, uint32_t channels, uint32_t left, uint32_t right);
+
+    // A held wave output: samples played in pieces of at most kMaxWaveSamples; what an
+    // output kept (four speaker samples a frame), read in frames of answers; cleared.
+    uint32_t WavePlay(uint32_t output, uint32_t channels, const std::vector<int16_t>& samples);
+    uint32_t WaveRecording(uint32_t output, std::vector<int16_t>& speakers);
+    uint32_t WaveClear(uint32_t output);
+    // The card's game port.
+    uint32_t GamePort(GamePortState& state);
+    uint32_t SetGamePort(const GamePortState& state);
 
 private:
     uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);

@@ -23,6 +23,15 @@ const std::vector<CardDevice>& CardDeviceTable() {
         {DeviceKind::MidiOut, 0, "Ardel 9407, Midi Out"},
         {DeviceKind::MidiIn, 0, "Ardel 9407, Midi In"},
         {DeviceKind::Mixer, 0, "Ardel 9407, Mixer"},
+        {DeviceKind::WaveOut, 0, "Ardel 9407, Wave nb 1"},
+        {DeviceKind::WaveOut, 1, "Ardel 9407, Wave nb 2"},
+        {DeviceKind::WaveOut, 2, "Ardel 9407, Wave nb 3"},
+        {DeviceKind::WaveOut, 3, "Ardel 9407, Wave nb 4"},
+        {DeviceKind::WaveOut, 4, "Ardel 9407, Wave nb 5"},
+        {DeviceKind::WaveOut, 5, "Ardel 9407, Wave nb 6"},
+        {DeviceKind::WaveOut, 6, "Ardel 9407, Wave nb 7"},
+        {DeviceKind::WaveOut, 7, "Ardel 9407, Wave nb 8"},
+        {DeviceKind::Joystick, 0, "Ardel 9407, Game Port"},
     };
     return table;
 }
@@ -39,8 +48,8 @@ CardDevices::CardDevices(Clock clock) : clock_(std::move(clock)) {
 
 uint32_t CardDevices::Open(DeviceKind kind, uint32_t id, uint32_t connection) {
     const auto& table = CardDeviceTable();
-    // The mixer has no holder: every program may use it at once.
-    if (kind == DeviceKind::Mixer ||
+    // The mixer and the game port have no holder: every program may use them at once.
+    if (kind == DeviceKind::Mixer || kind == DeviceKind::Joystick ||
         std::none_of(table.begin(), table.end(), [&](const CardDevice& d) { return d.kind == kind && d.id == id; }))
         return cardmodel::kErrorInvalidParameter;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -77,6 +86,11 @@ void CardDevices::EndConnection(uint32_t connection) {
 bool CardDevices::IsOpen(DeviceKind kind, uint32_t id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return holders_.count(Key{kind, id}) != 0;
+}
+
+bool CardDevices::IsHeldBy(DeviceKind kind, uint32_t id, uint32_t connection) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Holds(kind, id, connection);
 }
 
 bool CardDevices::Holds(DeviceKind kind, uint32_t id, uint32_t connection) const {

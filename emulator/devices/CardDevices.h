@@ -60,13 +60,15 @@ public:
     CardDevices& operator=(const CardDevices&) = delete;
 
     // Each returns 0 or a system error code: kErrorInvalidParameter for a device the card
-    // does not have or one that is not a port (the mixer), kErrorBusy when another connection holds it, kErrorInvalidHandle for
+    // does not have or one that is not a port (the mixer, the game port), kErrorBusy when another connection holds it, kErrorInvalidHandle for
     // a port the connection does not hold.
     uint32_t Open(devices::DeviceKind kind, uint32_t id, uint32_t connection);
     uint32_t Close(devices::DeviceKind kind, uint32_t id, uint32_t connection);
     // Releases every port the connection held (it went away).
     void EndConnection(uint32_t connection);
     bool IsOpen(devices::DeviceKind kind, uint32_t id) const;
+    // Whether this connection holds the port.
+    bool IsHeldBy(devices::DeviceKind kind, uint32_t id, uint32_t connection) const;
 
     // MIDI Out: each event must be a short message (kErrorInvalidParameter, nothing kept).
     uint32_t MidiOut(uint32_t id, uint32_t connection, const std::vector<midi::Event>& events);

@@ -33,9 +33,26 @@ bool DecodeMixerState(ByteReader& in, std::vector<MixerControl>& controls) {
     return in.AtEnd();
 }
 
-void InstallCardOutputs(CardMixer& mixer,
+void EncodeGamePort(const GamePortState& state, std::vector<uint8_t>& out) {
+    for (uint32_t value : {state.present ? 1u : 0u, state.x, state.y, state.buttons})
+        common::PutU32(out, value);
+}
+
+bool DecodeGamePort(ByteReader& in, GamePortState& state) {
+    uint32_t present = 0;
+    if (!in.U32(present) || !in.U32(state.x) || !in.U32(state.y) || !in.U32(state.buttons) || present > 1)
+        return false;
+    state.present = present == 1;
+    return in.AtEnd();
+}
+
+void InstallCardOutputs(const CardOutputs& outputs,
                         const std::function<void(uint32_t code, bool journaled, DeviceHandler handler)>& install) {
-    CardMixer* m = &mixer;
+    CardMixer* m = &outputs.mixer;
+    CardWaveOutputs* waves = &outputs.waves;
+    CardGamePort* port = &outputs.gamePort;
+    CardDevices* devices = &outputs.devices;
+    const auto gains = outputs.gains;
     install(kMixerState, false, [m](uint32_t, ByteReader& in, std::vector<uint8_t>& out) {
         if (!in.AtEnd())
             return cardmodel::kErrorInvalidParameter;
@@ -47,6 +64,56 @@ void InstallCardOutputs(CardMixer& mixer,
         if (!in.U32(id) || !in.U32(channels) || !in.U32(left) || !in.U32(right) || !in.AtEnd())
             return cardmodel::kErrorInvalidParameter;
         return m->Set(id, channels, left, right);
+    });
+    install(kWavePlay, false, [waves, devices, gains](uint32_t connection, ByteReader& in, std::vector<uint8_t>&) {
+        uint32_t id = 0, channels = 0, n = 0;
+        if (!in.U32(id) || !in.U32(channels) || !in.U32(n) || n > kMaxWaveSamples || n > in.Remaining() / 2)
+            return cardmodel::kErrorInvalidParameter;
+        std::vector<int16_t> samples(n);
+        for (int16_t& sample : samples) {
+            uint16_t value = 0;
+            in.U16(value);
+            sample = static_cast<int16_t>(value);
+        }
+        if (!in.AtEnd())
+            return cardmodel::kErrorInvalidParameter;
+        if (!devices->IsHeldBy(devices::DeviceKind::WaveOut, id, connection))
+            return kErrorInvalidHandle;
+        return waves->Play(id, channels, samples, gains(id));
+    });
+    install(kWaveRecording, false, [waves](uint32_t, ByteReader& in, std::vector<uint8_t>& out) {
+        uint32_t id = 0, first = 0;
+        if (!in.U32(id) || !in.U32(first) || !in.AtEnd() || id >= kWaveOutputs)
+            return cardmodel::kErrorInvalidParameter;
+        size_t total = 0;
+        const std::vector<int16_t> samples = waves->Recording(id, first, kMaxRecordingFrames, total);
+        common::PutU32(out, static_cast<uint32_t>(total));
+        common::PutU32(out, static_cast<uint32_t>(samples.size() / kSpeakers));
+        for (int16_t sample : samples)
+            common::PutU16(out, static_cast<uint16_t>(sample));
+        return 0u;
+    });
+    install(kWaveClear, false, [waves](uint32_t, ByteReader& in, std::vector<uint8_t>&) {
+        uint32_t id = 0;
+        if (!in.U32(id) || !in.AtEnd() || (id >= kWaveOutputs && id != kAllWaveOutputs))
+            return cardmodel::kErrorInvalidParameter;
+        if (id == kAllWaveOutputs)
+            waves->ClearAll();
+        else
+            waves->Clear(id);
+        return 0u;
+    });
+    install(kGamePortState, false, [port](uint32_t, ByteReader& in, std::vector<uint8_t>& out) {
+        if (!in.AtEnd())
+            return cardmodel::kErrorInvalidParameter;
+        EncodeGamePort(port->State(), out);
+        return 0u;
+    });
+    install(kGamePortSet, false, [port](uint32_t, ByteReader& in, std::vector<uint8_t>&) {
+        GamePortState state;
+        if (!DecodeGamePort(in, state))
+            return cardmodel::kErrorInvalidParameter;
+        return port->Set(state);
     });
 }
 

@@ -1,4 +1,4 @@
-// The card's recorded output as a RIFF WAVE file: 16-bit stereo PCM at 44,100 Hz.
+// The card's recorded outputs as RIFF WAVE files: 16-bit PCM at 44,100 Hz.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,8 @@ namespace card::synth {
 
 constexpr size_t kWaveHeaderBytes = 44;
 
-// The header of a file of `frames` stereo frames (RIFF, "fmt ", "data" chunk header).
-std::vector<uint8_t> WaveHeader(uint32_t frames);
+// The header of a file of `frames` frames of `channels` channels (RIFF, "fmt ", "data"
+// chunk header): stereo for the synthesizer's output, four for a wave output's speakers.
+std::vector<uint8_t> WaveHeader(uint32_t frames, uint16_t channels = 2);
 
 } // namespace card::synth

@@ -72,6 +72,11 @@ MXMIDI_API MXPORT OpenMidiOut(HWND window, int device, DWORD reserved, DWORD fla
 // when the device failed. To the card, events go out without waiting for its answer: a
 // refusal comes back from the next call on the port.
 MXMIDI_API int PutMidiOut(MXPORT port, const MidiEvent* event);
+// Sends `count` events in order, as many PutMidiOut calls would, but to the card in one
+// request: the way to pass on a burst. Every event is checked first; when one is not a
+// short message the result is MXMIDI_ERR_PARAM and none is sent. A count of 0 sends
+// nothing and gives 0. Other results as for PutMidiOut.
+MXMIDI_API int PutMidiOutEvents(MXPORT port, const MidiEvent* events, int count);
 
 // Ends every sounding note. Returns 0, MXMIDI_ERR_BADPORT or MXMIDI_ERR_DEVICE.
 MXMIDI_API int ResetMidiOut(MXPORT port);

@@ -173,6 +173,32 @@ TEST_F(MxMidi, OutputReachesTheCardsJournalInOrder) {
     EXPECT_EQ(ResetMidiOut(12345), MXMIDI_ERR_BADPORT);
 }
 
+TEST_F(MxMidi, ABurstGoesOutInOrderOrNotAtAll) {
+    const MXPORT port = OpenMidiOut(nullptr, out_, 0, 0x13320);
+    ASSERT_GT(port, 32u);
+    // More than one request's worth, so the burst is split.
+    std::vector<MidiEvent> burst;
+    for (size_t i = 0; i < card::kMaxFrameEvents + 3; ++i)
+        burst.push_back({static_cast<DWORD>(i), static_cast<BYTE>(0x90 | i % 16), static_cast<BYTE>(i % 128), 100, 0});
+    ASSERT_EQ(PutMidiOutEvents(port, burst.data(), static_cast<int>(burst.size())), MXMIDI_OK);
+    ASSERT_EQ(FlushMidiOut(port), MXMIDI_OK);
+    const auto journal = Journal();
+    ASSERT_EQ(journal.size(), burst.size());
+    for (size_t i = 0; i < burst.size(); ++i)
+        ASSERT_EQ(journal[i].event, (midi::Event{burst[i].time, burst[i].status, burst[i].data1, burst[i].data2})) << i;
+
+    // One bad event keeps the whole burst back.
+    const MidiEvent mixed[] = {{MXMIDI_AT_ONCE, 0x90, 60, 127, 0}, {MXMIDI_AT_ONCE, 0x90, 60, 128, 0}};
+    EXPECT_EQ(PutMidiOutEvents(port, mixed, 2), MXMIDI_ERR_PARAM);
+    EXPECT_EQ(PutMidiOutEvents(port, nullptr, 1), MXMIDI_ERR_PARAM);
+    EXPECT_EQ(PutMidiOutEvents(port, mixed, -1), MXMIDI_ERR_PARAM);
+    EXPECT_EQ(PutMidiOutEvents(port, nullptr, 0), MXMIDI_OK);
+    ASSERT_EQ(FlushMidiOut(port), MXMIDI_OK);
+    EXPECT_EQ(Journal().size(), burst.size());
+    ASSERT_EQ(CloseMidiOut(port), MXMIDI_OK);
+    EXPECT_EQ(PutMidiOutEvents(port, mixed, 1), MXMIDI_ERR_BADPORT);
+}
+
 TEST_F(MxMidi, WhatIsNotAShortMessageIsRefusedBeforeItLeaves) {
     const MXPORT port = OpenMidiOut(nullptr, out_, 0, 0x13320);
     ASSERT_GT(port, 32u);

@@ -5,6 +5,7 @@
 //           | config 0|1 (multimedia, Octavo) | busy PORTS (1 playback, 2 recording) | programs
 //           | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects
 //           | play FILE.mid | record FILE.wav SECONDS | mixer [master|line|midi LEVEL [RIGHT]]
+//           | wave [record FILE.wav [N] | clear [N]] | joystick [X Y BUTTONS | none]
 // The pipe defaults to QUADREL_CARD_PIPE, else "\\.\pipe\zezar_ud". Numbers are decimal
 // or 0x-prefixed hexadecimal.
 #include <windows.h>
@@ -37,6 +38,7 @@ const char* const kUsage =
     "               | devices | midi [FROM] | midi-in [/REPEAT n] EVENT... | effects\n"
     "               | play FILE.mid | record FILE.wav SECONDS\n"
     "               | mixer [master|line|midi LEVEL [RIGHT]]\n"
+    "               | wave [record FILE.wav [N] | clear [N]] | joystick [X Y BUTTONS | none]\n"
     "EVENT: a short message in hexadecimal, status first (903C7F: note on C3 velocity 127 channel 1)\n";
 
 constexpr uint32_t kMaxRepeat = 1000000;
@@ -51,6 +53,12 @@ bool Numbers(const std::vector<std::string>& args, size_t first, std::vector<uin
         values.push_back(v);
     }
     return true;
+}
+
+// No card answers on the pipe: says so (with the system's error code); the exit code.
+int NoCard(const std::string& pipe) {
+    std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
+    return 1;
 }
 
 int Fail(uint32_t status) {
@@ -85,10 +93,8 @@ int MidiIn(const std::string& pipe, std::vector<std::string> args) {
     for (uint32_t i = 0; i < repeat; ++i)
         events.insert(events.end(), once.begin(), once.end());
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     const uint32_t status = client.InjectMidiIn(0, events);
     if (status == card::kErrorNotReady) {
         std::fputs("cardctl: no program has started the card's Midi In\n", stderr);
@@ -110,10 +116,8 @@ int Mixer(const std::string& pipe, const std::vector<std::string>& args) {
         return 2;
     }
     card::CCardDeviceClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     if (control) {
         const uint32_t status = client.MixerSet(control, static_cast<uint32_t>(levels.size()), levels[0],
                                                 levels.size() == 2 ? levels[1] : levels[0]);
@@ -141,18 +145,33 @@ int Play(const std::string& pipe, const std::string& path) {
         return 1;
     }
     card::CCardClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     if (const uint32_t status = client.Play(events, true))
         return Fail(status);
     std::printf("playing %zu events, %.2f s\n", events.size(), events.empty() ? 0.0 : events.back().stamp / 1000.0);
     return 0;
 }
 
-// Keeps the next SECONDS of the card's output and writes them as a WAVE file, under a
-// temporary name until it is complete.
+// Writes 16-bit samples of `channels` channels as a WAVE file, under a temporary name
+// until it is complete.
+int WriteWave(const std::string& path, const std::vector<int16_t>& samples, uint16_t channels) {
+    const std::string temporary = path + ".part";
+    std::vector<uint8_t> file = card::synth::WaveHeader(static_cast<uint32_t>(samples.size() / channels), channels);
+    for (int16_t s : samples)
+        common::PutU16(file, static_cast<uint16_t>(s));
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.close();
+    if (!out || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary.c_str());
+        std::fprintf(stderr, "cardctl: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Keeps the next SECONDS of the card's output and writes them as a WAVE file.
 int Record(const std::string& pipe, const std::string& path, const std::string& secondsText) {
     uint32_t seconds = 0;
     if (!cardctl::ParseNumber(secondsText, seconds) || seconds == 0 || seconds > kMaxRecordSeconds) {
@@ -160,10 +179,8 @@ int Record(const std::string& pipe, const std::string& path, const std::string& 
         return 2;
     }
     card::CCardClient client;
-    if (!client.Open(pipe)) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!client.Open(pipe))
+        return NoCard(pipe);
     const uint32_t frames = seconds * card::synth::kSampleRate;
     if (const uint32_t status = client.StartCapture(frames))
         return Fail(status);
@@ -182,18 +199,73 @@ int Record(const std::string& pipe, const std::string& path, const std::string& 
             Sleep(50);
         all.insert(all.end(), part.begin(), part.end());
     }
-    const std::string temporary = path + ".part";
-    std::vector<uint8_t> file = card::synth::WaveHeader(frames);
-    for (int16_t s : all)
-        common::PutU16(file, static_cast<uint16_t>(s));
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary.c_str());
-        std::fprintf(stderr, "cardctl: cannot write %s\n", path.c_str());
-        return 1;
+    return WriteWave(path, all, 2);
+}
+
+// Writes what a wave output of the card played, its four speakers as the file's four
+// channels (front left, front right, rear left, rear right).
+int WaveRecord(const std::string& pipe, const std::string& path, uint32_t output) {
+    card::CCardDeviceClient client;
+    if (!client.Open(pipe))
+        return NoCard(pipe);
+    std::vector<int16_t> speakers;
+    if (const uint32_t status = client.WaveRecording(output - 1, speakers))
+        return Fail(status);
+    return WriteWave(path, speakers, static_cast<uint16_t>(card::kSpeakers));
+}
+
+// cardctl wave [record FILE.wav [N] | clear [N]]: what the wave outputs kept, written out or forgotten.
+int Wave(const std::string& pipe, const std::vector<std::string>& args) {
+    uint32_t output = 0;
+    const bool record = args.size() >= 2 && args.size() <= 3 && args[0] == "record";
+    const bool clear = !args.empty() && args.size() <= 2 && args[0] == "clear";
+    const size_t number = record ? 2 : 1;
+    const bool numbered = args.size() > number;
+    if ((!args.empty() && !record && !clear) ||
+        (numbered && (!cardctl::ParseNumber(args[number], output) || output < 1 || output > card::kWaveOutputs))) {
+        std::fputs(kUsage, stderr);
+        return 2;
     }
+    if (record)
+        return WaveRecord(pipe, args[1], numbered ? output : 1);
+    card::CCardDeviceClient client;
+    if (!client.Open(pipe))
+        return NoCard(pipe);
+    if (clear) {
+        const uint32_t status = client.WaveClear(numbered ? output - 1 : card::kAllWaveOutputs);
+        return status ? Fail(status) : 0;
+    }
+    std::vector<std::vector<int16_t>> kept(card::kWaveOutputs);
+    for (uint32_t i = 0; i < card::kWaveOutputs; ++i)
+        if (const uint32_t status = client.WaveRecording(i, kept[i]))
+            return Fail(status);
+    std::fputs(cardctl::FormatWaveOutputs(kept).c_str(), stdout);
+    return 0;
+}
+
+// cardctl joystick [X Y BUTTONS | none]: the game port's joystick shown, plugged in and
+// moved, or unplugged.
+int Joystick(const std::string& pipe, const std::vector<std::string>& args) {
+    std::vector<uint32_t> values;
+    const bool none = args.size() == 1 && args[0] == "none";
+    if (!args.empty() && !none && (args.size() != 3 || !Numbers(args, 0, values))) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    card::CCardDeviceClient client;
+    if (!client.Open(pipe))
+        return NoCard(pipe);
+    if (none || !values.empty()) {
+        card::GamePortState state;
+        if (!none)
+            state = {true, values[0], values[1], values[2]};
+        const uint32_t status = client.SetGamePort(state);
+        return status ? Fail(status) : 0;
+    }
+    card::GamePortState state;
+    if (const uint32_t status = client.GamePort(state))
+        return Fail(status);
+    std::fputs(cardctl::FormatGamePort(state).c_str(), stdout);
     return 0;
 }
 
@@ -207,6 +279,10 @@ int Run(std::vector<std::string> args) {
         return MidiIn(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "mixer")
         return Mixer(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "wave")
+        return Wave(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "joystick")
+        return Joystick(pipe, std::vector<std::string>(args.begin() + 1, args.end()));
     if (args.size() == 2 && args[0] == "play")
         return Play(pipe, args[1]);
     if (args.size() == 3 && args[0] == "record")
@@ -237,10 +313,8 @@ int Run(std::vector<std::string> args) {
     card::CCardDeviceClient devices;
     const bool aboutPrograms = command == "config" || command == "busy" || command == "programs";
     const bool aboutDevices = command == "devices" || command == "midi";
-    if (!(aboutPrograms ? programs.Open(pipe) : aboutDevices ? devices.Open(pipe) : client.Open(pipe))) {
-        std::fprintf(stderr, "cardctl: no card on %s (error %lu)\n", pipe.c_str(), GetLastError());
-        return 1;
-    }
+    if (!(aboutPrograms ? programs.Open(pipe) : aboutDevices ? devices.Open(pipe) : client.Open(pipe)))
+        return NoCard(pipe);
     uint32_t status = 0;
     std::string report;
     if (command == "devices") {

@@ -14,6 +14,10 @@ const char* KindName(devices::DeviceKind kind) {
         return "Midi In";
     case devices::DeviceKind::Mixer:
         return "Mixer";
+    case devices::DeviceKind::WaveOut:
+        return "Wave Out";
+    case devices::DeviceKind::Joystick:
+        return "Joystick";
     }
     return "?";
 }

@@ -2,6 +2,7 @@
 // journal of opens and closes, the MIDI journal and MIDI In over frames.
 #include <gtest/gtest.h>
 
+#include "AskCard.h"
 #include "CardDeviceRequests.h"
 #include "cardmodel/CardFrame.h"
 #include "card/VirtualCard.h"
@@ -16,21 +17,9 @@ namespace {
 
 class DeviceRequests : public ::testing::Test {
 protected:
-    // Sends one request on `connection`; returns the status and leaves the body in `reply`.
     uint32_t Ask(uint32_t connection, uint32_t code, const std::vector<uint8_t>& body,
                  std::vector<uint8_t>* reply = nullptr) {
-        const Frame request = MakeFrame(code, body);
-        const Frame answer = card_.Serve(request.data(), request.size(), connection);
-        uint32_t status = 0;
-        ByteReader rest(nullptr, 0);
-        EXPECT_TRUE(SplitFrame(answer.data(), answer.size(), status, rest));
-        if (reply) {
-            const uint8_t* p = nullptr;
-            const size_t n = rest.Remaining();
-            rest.Bytes(n, p);
-            reply->assign(p, p + n);
-        }
-        return status;
+        return card_test::AskCard(card_, connection, code, body, reply);
     }
     uint32_t OpenPort(uint32_t connection, DeviceKind kind) {
         return Ask(connection, kDeviceOpen, U32Fields({static_cast<uint32_t>(kind), 0}));
@@ -58,7 +47,7 @@ const midi::Event kNoteOn{midi::kAtOnce, 0x99, 60, 127};
 
 TEST_F(DeviceRequests, ListsTheCardsDevicesAndWhichAreOpen) {
     auto list = List();
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.size(), CardDeviceTable().size());
     EXPECT_EQ(list[2].device.name, "Ardel 9407, Mixer");
     EXPECT_EQ(list[0].device.name, "Ardel 9407, Midi Out");
     EXPECT_FALSE(list[0].open);

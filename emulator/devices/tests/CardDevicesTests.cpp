@@ -21,15 +21,22 @@ midi::Event Ev(uint8_t status, uint8_t d1 = 0, uint8_t d2 = 0, uint32_t stamp = 
 
 } // namespace
 
-TEST_F(Devices, TheTableNamesTheCardsMidiPorts) {
+TEST_F(Devices, TheTableNamesTheCardsDevices) {
     const auto& table = CardDeviceTable();
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 12u);
     EXPECT_EQ(table[0].kind, DeviceKind::MidiOut);
     EXPECT_EQ(table[0].name, "Ardel 9407, Midi Out");
     EXPECT_EQ(table[1].kind, DeviceKind::MidiIn);
     EXPECT_EQ(table[1].name, "Ardel 9407, Midi In");
     EXPECT_EQ(table[2].kind, DeviceKind::Mixer);
     EXPECT_EQ(table[2].name, "Ardel 9407, Mixer");
+    for (uint32_t n = 0; n < 8; ++n) {
+        EXPECT_EQ(table[3 + n].kind, DeviceKind::WaveOut);
+        EXPECT_EQ(table[3 + n].id, n);
+        EXPECT_EQ(table[3 + n].name, "Ardel 9407, Wave nb " + std::to_string(n + 1));
+    }
+    EXPECT_EQ(table[11].kind, DeviceKind::Joystick);
+    EXPECT_EQ(table[11].name, "Ardel 9407, Game Port");
 }
 
 TEST_F(Devices, APortHasOneHolderAtATime) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "BankFixture.h"
@@ -126,6 +127,56 @@ TEST_F(CardCtl, ShowsAndSetsTheMixer) {
         EXPECT_EQ(Run(bad, out), 2u) << bad;
 }
 
+TEST_F(CardCtl, WritesWhatAWaveOutputPlayed) {
+    card::CCardDeviceClient player;
+    ASSERT_TRUE(player.Open(pipe_));
+    ASSERT_EQ(player.OpenPort(devices::DeviceKind::WaveOut, 1), 0u);
+    // Output 2 (wave channel 1) with its front left speaker alone open.
+    std::vector<uint8_t> volume = common::U32Fields({12});
+    const cardmodel::RequestBuffer main = cardmodel::BuildChannelVolume(1, 65535, 0);
+    volume.insert(volume.end(), main.begin(), main.end());
+    const cardmodel::Frame frame = cardmodel::MakeFrame(cardmodel::kRequestMainVolume, volume);
+    card_.Serve(frame.data(), frame.size());
+    ASSERT_EQ(player.WavePlay(1, 1, {1000, -1000, 500}), 0u);
+    const std::string file = "quadrel-cardctl-wave-" + std::to_string(GetCurrentProcessId()) + ".wav";
+    std::string out;
+    ASSERT_EQ(Run("wave record " + file + " 2", out), 0u) << out;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileA(file.c_str());
+    ASSERT_EQ(bytes.size(), 44u + 3 * 8);
+    EXPECT_EQ(common::LoadU16(bytes.data() + 22), 4u);  // four channels
+    EXPECT_EQ(static_cast<int16_t>(common::LoadU16(bytes.data() + 44)), 1000);
+    EXPECT_EQ(static_cast<int16_t>(common::LoadU16(bytes.data() + 46)), 0);  // front right closed
+    EXPECT_EQ(static_cast<int16_t>(common::LoadU16(bytes.data() + 52)), -1000);
+    ASSERT_EQ(Run("wave", out), 0u) << out;
+    EXPECT_NE(out.find("Wave nb 2    0.00 s  peaks front left  1000  front right     0"), std::string::npos) << out;
+    ASSERT_EQ(Run("wave clear 2", out), 0u) << out;
+    size_t total = 5;
+    card_.WaveOutputs().Recording(1, 0, 1, total);
+    EXPECT_EQ(total, 0u);
+    for (const char* bad : {"wave record", "wave record x.wav 9", "wave clear 0", "wave play"})
+        EXPECT_EQ(Run(bad, out), 2u) << bad;
+}
+
+TEST_F(CardCtl, MovesTheJoystickOnTheGamePort) {
+    std::string out;
+    ASSERT_EQ(Run("joystick", out), 0u) << out;
+    EXPECT_EQ(out, "game port: no joystick\r\n");
+    ASSERT_EQ(Run("joystick 100 65535 5", out), 0u) << out;
+    const card::GamePortState state = card_.GamePort().State();
+    EXPECT_TRUE(state.present);
+    EXPECT_EQ(state.y, 65535u);
+    EXPECT_EQ(state.buttons, 5u);
+    ASSERT_EQ(Run("joystick", out), 0u) << out;
+    EXPECT_EQ(out, "game port: joystick at x 100 y 65535, buttons 0x5\r\n");
+    EXPECT_EQ(Run("joystick 1 2 16", out), 1u);  // a fifth button: refused by the card
+    ASSERT_EQ(Run("joystick none", out), 0u) << out;
+    EXPECT_FALSE(card_.GamePort().State().present);
+    EXPECT_EQ(Run("joystick 1 2", out), 2u);
+}
+
 TEST_F(CardCtl, ResetsAndStopsTheCard) {
     const uint16_t word = 0x1234;
     ASSERT_TRUE(card_.WriteWords(0x6000, 1, &word));
@@ -177,8 +228,8 @@ TEST_F(CardCtl, ShowsTheCardsDevicesAndDecodesItsMidiJournal) {
     card::CCardDeviceClient program;
     ASSERT_TRUE(program.Open(pipe_));
     ASSERT_EQ(program.OpenPort(devices::DeviceKind::MidiOut, 0), 0u);
-    ASSERT_EQ(program.PostMidiOut(0, {midi::kAtOnce, 0xB9, 0, 1}), 0u);
-    ASSERT_EQ(program.PostMidiOut(0, {midi::kAtOnce, 0x99, 60, 127}), 0u);
+    ASSERT_EQ(program.PostMidiOut(0, {{midi::kAtOnce, 0xB9, 0, 1}}), 0u);
+    ASSERT_EQ(program.PostMidiOut(0, {{midi::kAtOnce, 0x99, 60, 127}}), 0u);
     ASSERT_EQ(program.Settle(), 0u);
     ASSERT_EQ(program.ResetMidiOut(0), 0u);
     ASSERT_EQ(Run("devices", out), 0u) << out;
