@@ -91,8 +91,8 @@ uint32_t Volume(CardState& card, DriverRequest& r, bool aux) {
 VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
-    InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
-    const auto install = [this](uint32_t code, bool journaled, DeviceHandler handler) {
+    InstallProgramRegister([this](uint32_t code, FrameHandler handler) { frameHandlers_[code] = std::move(handler); });
+    const auto install = [this](uint32_t code, bool journaled, ConnectionHandler handler) {
         connectionHandlers_[code] = {std::move(handler), journaled};
     };
     InstallCardDevices(devices_, install);
@@ -102,7 +102,7 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
         return SpeakerGains{c.mainLeft, c.mainRight, c.auxLeft, c.auxRight};
     };
     InstallCardOutputs({mixer_, waves_, gamePort_, devices_, gains}, install);
-    synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
+    synth::InstallSynth(synth_, capture_, [this](uint32_t code, FrameHandler handler) {
         frameHandlers_[code] = std::move(handler);
     });
     devices_.SetMidiSink([this](const MidiJournalEntry& e) {

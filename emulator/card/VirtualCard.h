@@ -73,12 +73,9 @@ class VirtualCard {
 public:
     // A driver request's handler: fills the data flowing back, returns the status.
     using DriverHandler = std::function<uint32_t(CardState&, cardmodel::DriverRequest&)>;
-    // A card request's handler (codes outside the driver's table): reads its own body,
-    // appends its reply body to `out` (which may already hold the frame's header),
-    // returns the status.
-    using FrameHandler = std::function<uint32_t(common::ByteReader&, std::vector<uint8_t>&)>;
-    // The same, told which connection sent the request (ports belong to connections).
-    using ConnectionHandler = std::function<uint32_t(uint32_t connection, common::ByteReader&, std::vector<uint8_t>&)>;
+    // A card request's handler, without and with the connection that sent it.
+    using FrameHandler = cardmodel::FrameHandler;
+    using ConnectionHandler = cardmodel::ConnectionHandler;
 
     explicit VirtualCard(uint32_t pages = kDefaultPages);
     VirtualCard(const VirtualCard&) = delete;

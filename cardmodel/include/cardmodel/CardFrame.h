@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/ByteOrder.h"
@@ -61,6 +62,14 @@ struct DriverRequest {
 // Returns 0, or kErrorInvalidFunction / kErrorInvalidParameter for a body that does not
 // match the code's layout.
 uint32_t DecodeDriverRequest(uint32_t code, common::ByteReader body, DriverRequest& request);
+
+// Card side: the handler of a card request (a code outside the driver's table): reads its
+// own body, appends its reply body to `out` (which may already hold the frame's header),
+// returns the status.
+using FrameHandler = std::function<uint32_t(common::ByteReader& body, std::vector<uint8_t>& out)>;
+// The same, told which pipe connection sent the request (ports belong to connections).
+using ConnectionHandler =
+    std::function<uint32_t(uint32_t connection, common::ByteReader& body, std::vector<uint8_t>& out)>;
 
 // Client side: a journal the card hands out in parts (a reply holds the next sequence and
 // the entries from the asked one on, as many as fit a frame), read whole from
