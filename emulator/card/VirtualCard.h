@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +18,7 @@
 #include "card/BankPlacement.h"
 #include "card/CardMemory.h"
 #include "cardmodel/CardFrame.h"
+#include "cardmodel/SequenceJournal.h"
 #include "synth/Synth.h"
 #include "synth/SynthRequests.h"
 
@@ -158,8 +158,7 @@ private:
     std::map<uint32_t, DriverHandler> driverHandlers_;
     std::map<uint32_t, FrameHandler> frameHandlers_;
     std::map<uint32_t, CardRequest> connectionHandlers_;
-    std::deque<JournalEntry> journal_;
-    uint32_t sequence_ = 0;
+    cardmodel::SequenceJournal<JournalEntry> journal_{kJournalLimit};
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
     bool keepJournalData_ = true;
