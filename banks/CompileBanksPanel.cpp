@@ -265,17 +265,26 @@ void CCompileBanksPanel::OnImport() {
         Import(dialog.GetPathName());
 }
 
+bool CCompileBanksPanel::OutputPath(const std::string& source, char last, UINT automatic, const char* extension,
+                                    const char* filter, std::string& path) const {
+    if (Checked(automatic)) {
+        path = WithLastCharacter(source, last);
+        return true;
+    }
+    fw::CFileDialog dialog(false, extension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, hwnd_);
+    dialog.SetInitialFolder(FolderOfPath(source).c_str());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    return true;
+}
+
 void CCompileBanksPanel::Import(const std::string& listPath) {
     if (converter_)
         return;
-    std::string description = WithLastCharacter(listPath, 'k');
-    if (!Checked(ID_EDITOR_AUTO_94K)) {
-        fw::CFileDialog dialog(false, "94k", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kDescriptionFilter, hwnd_);
-        dialog.SetInitialFolder(FolderOfPath(listPath).c_str());
-        if (dialog.DoModal() != IDOK)
-            return;
-        description = dialog.GetPathName();
-    }
+    std::string description;
+    if (!OutputPath(listPath, 'k', ID_EDITOR_AUTO_94K, "94k", kDescriptionFilter, description))
+        return;
     converter_ = std::make_unique<CWinThreadConvert94LTo94K>(listPath, description, hwnd_, UM_CONVERTDONE,
                                                               GetDlgItem(IDC_STATIC_EDITOR_STATUS).GetSafeHwnd());
     if (!converter_->Create() || !converter_->Resume()) {
@@ -370,14 +379,9 @@ void CCompileBanksPanel::OnDelete() {
 void CCompileBanksPanel::OnCompile() {
     if (!AskToSave())
         return;
-    std::string bank = WithLastCharacter(currentPath_, 'b');
-    if (!Checked(ID_EDITOR_AUTO_94B)) {
-        fw::CFileDialog dialog(false, "94b", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kBankFilter, hwnd_);
-        dialog.SetInitialFolder(FolderOfPath(currentPath_).c_str());
-        if (dialog.DoModal() != IDOK)
-            return;
-        bank = dialog.GetPathName();
-    }
+    std::string bank;
+    if (!OutputPath(currentPath_, 'b', ID_EDITOR_AUTO_94B, "94b", kBankFilter, bank))
+        return;
     if (!SaveTo(currentPath_)) {
         ShowMessage(Text(IDS_EDITOR_CANT_SAVE));
         return;

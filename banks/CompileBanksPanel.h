@@ -52,6 +52,11 @@ private:
     fw::CListView List(int id) const { return fw::CListView(GetDlgItem(id)); }
     bool InstrumentMode() const;
     bool Checked(UINT item) const;
+    // Where a file made from `source` goes: `source` with last character `last` while menu
+    // item `automatic` is checked, else what the user picks in a save dialog beside it;
+    // false when the dialog is cancelled.
+    bool OutputPath(const std::string& source, char last, UINT automatic, const char* extension, const char* filter,
+                    std::string& path) const;
     void SetColumns(bool instruments);
     void RefreshFiles();
     bool FillMidiBanks(bool instruments);
