@@ -46,23 +46,13 @@ BOOL CMainPanel::OnInitDialog() {
     SetIcon(smallIcon_, false);
     ModifyStyle(0, WS_MINIMIZEBOX | WS_SYSMENU);
 
-    const CWindow tabs = GetTabControl();
     tabImages_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 10));
     ImageList_SetBkColor(tabImages_.Get(), CLR_NONE);
     for (UINT icon : {IDI_TAB_DOWNLOADER, IDI_TAB_EXPLORER, IDI_TAB_COMPILER})
         if (HICON loaded = LoadIconSized(icon, 16))
             ImageList_AddIcon(tabImages_.Get(), loaded);
-    tabs.SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabImages_.Get()));
-    const UINT texts[] = {IDS_DOWNLOADER_TITLE, IDS_EXPLORER_TITLE, IDS_COMPILER_TITLE};
-    for (int i = 0; i < 3; ++i) {
-        const std::string text = Text(texts[i]);
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT | TCIF_IMAGE;
-        item.pszText = const_cast<char*>(text.c_str());
-        item.iImage = i;
-        tabs.SendMessage(TCM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    }
-    tabs.ModifyStyle(TCS_MULTILINE, 0);
+    GetTabControl().SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabImages_.Get()));
+    LabelTabs({Text(IDS_DOWNLOADER_TITLE), Text(IDS_EXPLORER_TITLE), Text(IDS_COMPILER_TITLE)});
 
     const CWindow ok = GetDlgItem(IDOK), cancel = GetDlgItem(IDCANCEL);
     ok.SetWindowText("Save");

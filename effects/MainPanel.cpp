@@ -76,20 +76,15 @@ BOOL CMainPanel::OnInitDialog() {
     ModifyStyle(0, WS_MINIMIZEBOX | WS_SYSMENU);
     CreateStatusFields();
 
-    const CWindow tabs = GetTabControl();
     tabImages_.Attach(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 0));
+    std::vector<std::string> tabTexts;
     for (int i = 0; i < 4; ++i) {
         if (HICON icon = LoadIconSized(kTabIcons[i], 16))
             ImageList_AddIcon(tabImages_.Get(), icon);
-        const std::string text = Text(kTabTexts[i]);
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT | TCIF_IMAGE;
-        item.pszText = const_cast<char*>(text.c_str());
-        item.iImage = i;
-        tabs.SendMessage(TCM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        tabTexts.push_back(Text(kTabTexts[i]));
     }
-    tabs.SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabImages_.Get()));
-    tabs.ModifyStyle(TCS_MULTILINE, 0);
+    GetTabControl().SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(tabImages_.Get()));
+    LabelTabs(tabTexts);
 
     // Each page initialises and sends its part of the preset; the first one stays active.
     for (int page = GetPageCount() - 1; page >= 0; --page)

@@ -132,6 +132,18 @@ CWindow CPropertySheet::GetTabControl() const {
     return CWindow(hwnd_ ? reinterpret_cast<HWND>(::SendMessageA(hwnd_, PSM_GETTABCONTROL, 0, 0)) : nullptr);
 }
 
+void CPropertySheet::LabelTabs(const std::vector<std::string>& texts) const {
+    const CWindow tabs = GetTabControl();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = const_cast<char*>(texts[i].c_str());
+        item.iImage = static_cast<int>(i);
+        tabs.SendMessage(TCM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    tabs.ModifyStyle(TCS_MULTILINE, 0);
+}
+
 void CPropertySheet::Attach(HWND window) {
     hwnd_ = window;
     ::SetPropA(window, kSheetProperty, this);

@@ -157,6 +157,27 @@ TEST(PropertySheets, BuildsTwoPagesAndSwitchesWithKillActiveVeto) {
     EXPECT_EQ(sheet.first.GetSafeHwnd(), nullptr);
 }
 
+TEST(PropertySheets, LabelTabsNamesEachTabWithItsImageOnOneRow) {
+    CTestSheet sheet;
+    sheet.step = [](CTestSheet& s, WPARAM) {
+        fw::CWindow tabs = s.GetTabControl();
+        tabs.ModifyStyle(0, TCS_MULTILINE);
+        s.LabelTabs({"Downloads", "Memory"});
+        for (int i = 0; i < 2; ++i) {
+            TCITEMA item = {};
+            item.mask = TCIF_IMAGE;
+            item.iImage = -1;
+            tabs.SendMessage(TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(item.iImage, i);
+        }
+        EXPECT_EQ(TabText(tabs, 0), "Downloads");
+        EXPECT_EQ(TabText(tabs, 1), "Memory");
+        EXPECT_EQ(::GetWindowLongA(tabs.GetSafeHwnd(), GWL_STYLE) & TCS_MULTILINE, 0);
+        s.EndDialog(1);
+    };
+    EXPECT_EQ(sheet.DoModal(), 1);
+}
+
 TEST(PropertySheets, StartsOnTheChosenPage) {
     CTestSheet sheet;
     EXPECT_TRUE(sheet.SetActivePage(1));

@@ -46,6 +46,9 @@ public:
 
     // The sheet's tab control; its OK and Cancel buttons are GetDlgItem(IDOK / IDCANCEL).
     CWindow GetTabControl() const;
+    // Gives tab i the text `texts[i]` and image i of the tab control's image list, and
+    // keeps the tabs on one row.
+    void LabelTabs(const std::vector<std::string>& texts) const;
 
 private:
     friend class CPropertyPage;
