@@ -148,8 +148,12 @@ bool CMemoryExplorer::OpenDevice(bool output, int device) {
     const MXPORT port = OpenMidiIn(inWindow_.GetSafeHwnd(), device, 0, kPortFlags);
     if (port <= 32)
         return false;
+    // An input that cannot start receives nothing: that is a failed open.
+    if (StartMidiIn(port) != MXMIDI_OK) {
+        CloseMidiIn(port);
+        return false;
+    }
     inPort_ = port;
-    StartMidiIn(inPort_);
     return true;
 }
 
@@ -242,12 +246,16 @@ void CMemoryExplorer::Flush() {
         return;
     std::vector<MidiEvent> events;
     events.swap(pending_);
-    if (!outPort_ || PutMidiOutEvents(outPort_, events.data(), static_cast<int>(events.size())) != MXMIDI_ERR_DEVICE)
-        return;
-    const std::string name = DeviceName(true, outDevice_);
-    CloseDevice(true);
-    outDevice_ = -1;
-    ShowChoice(true);
+    if (outPort_ && PutMidiOutEvents(outPort_, events.data(), static_cast<int>(events.size())) == MXMIDI_ERR_DEVICE)
+        LoseDevice(true);
+}
+
+void CMemoryExplorer::LoseDevice(bool output) {
+    int& chosen = output ? outDevice_ : inDevice_;
+    const std::string name = DeviceName(output, chosen);
+    CloseDevice(output);
+    chosen = -1;
+    ShowChoice(output);
     ShowMessage(TextWith(IDS_MIDI_DEVICE_BUSY, name + "\n"));
 }
 
@@ -305,7 +313,8 @@ void CMemoryExplorer::OnMidiIn() {
     ++batching_;
     MidiEvent event;
     int read = 0;
-    while (read < kMidiInBatch && inPort_ && GetMidiIn(inPort_, &event) == MXMIDI_OK) {
+    int status = MXMIDI_OK;
+    while (read < kMidiInBatch && inPort_ && (status = GetMidiIn(inPort_, &event)) == MXMIDI_OK) {
         ++read;
         Forward(event);
     }
@@ -314,7 +323,12 @@ void CMemoryExplorer::OnMidiIn() {
         if (pendingNote_ >= 0)
             ShowNote(std::exchange(pendingNote_, -1));
     }
-    if (read == kMidiInBatch && inPort_)
+    if (!inPort_)
+        return;
+    // The input's device has gone and all it sent is read.
+    if (status == MXMIDI_ERR_DEVICE)
+        LoseDevice(false);
+    else if (read == kMidiInBatch)
         inWindow_.PostMessage(MM_MXMIDI_INPUT, inPort_, 0);
 }
 

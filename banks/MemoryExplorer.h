@@ -86,9 +86,12 @@ private:
     // Puts the event out with the patch before it: at once, or with the rest of the MIDI
     // In batch being read, in one request at its end.
     void Send(const SMidiMessage& event);
-    // Sends what waits. When the device has gone (the card stopped), the output is let
-    // go, reported with 25000 and "No MIDI Out" chosen.
+    // Sends what waits. When the device has gone (the card stopped), the output is lost.
     void Flush();
+    // The chosen device has gone (the card stopped): its port is let go, the device is
+    // reported with 25000 as a failed open is, and "No MIDI Out" / "No MIDI In" is
+    // chosen, so that choosing the device again opens it.
+    void LoseDevice(bool output);
     void Forward(const MidiEvent& event);
     void SelectPatch(const PatchChoice& choice);
     void LoadOptions();

@@ -54,6 +54,8 @@ public:
     card::CCardDeviceClient& Client() { return client_; }
 
     int Start() override {
+        if (Queue().HasEnded())
+            return MXMIDI_ERR_DEVICE;
         if (thread_)
             return MXMIDI_OK;
         Queue().Clear();
@@ -78,14 +80,13 @@ public:
     }
 
 private:
-    // The thread has the connection to itself while it runs.
+    // The thread has the connection to itself while it runs. When the card goes away
+    // (or reading fails) the port has ended, and its reader is told.
     static DWORD WINAPI Receive(void* param) {
         auto* self = static_cast<CCardInput*>(param);
         try {
             std::vector<midi::Event> events;
-            for (;;) {
-                if (self->client_.ReadMidiIn(self->id_, events) != 0)
-                    return 1;  // the card went away: nothing more arrives
+            while (self->client_.ReadMidiIn(self->id_, events) == 0) {
                 if (!events.empty())
                     self->Received(events);
                 const DWORD wait = events.size() < card::kMaxFrameEvents ? kInputPollMs : 0;
@@ -93,8 +94,12 @@ private:
                     return 0;
             }
         } catch (...) {
-            return 1;
         }
+        try {
+            self->Ended();
+        } catch (...) {
+        }
+        return 1;
     }
 
     void StopThread() {

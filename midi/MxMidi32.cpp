@@ -234,10 +234,15 @@ MXMIDI_API int GetMidiIn(MXPORT port, MidiEvent* event) {
         if (!event)
             return MXMIDI_ERR_PARAM;
         midi::Event e;
-        if (!p.Queue().Pop(e))
+        switch (p.Queue().Pop(e)) {
+        case midi::Popped::Event:
+            *event = MidiEvent{e.stamp, e.status, e.data1, e.data2, 0};
+            return MXMIDI_OK;
+        case midi::Popped::Empty:
             return MXMIDI_ERR_EMPTY;
-        *event = MidiEvent{e.stamp, e.status, e.data1, e.data2, 0};
-        return MXMIDI_OK;
+        default:
+            return MXMIDI_ERR_DEVICE;
+        }
     });
 }
 

@@ -25,7 +25,7 @@ public:
 };
 
 // Received events go into the queue; the window is told by MM_MXMIDI_INPUT with the
-// port's number when the queue asks for it.
+// port's number when the queue asks for it, and when the device ends.
 class CInputPort {
 public:
     CInputPort(HWND window, MXPORT number) : window_(window), number_(number) {}
@@ -39,6 +39,11 @@ protected:
     // Called from the receiving thread.
     void Received(const std::vector<midi::Event>& events) {
         if (queue_.Push(events) && window_)
+            PostMessageA(window_, MM_MXMIDI_INPUT, number_, 0);
+    }
+    // Called from the receiving thread when the device went away: nothing more arrives.
+    void Ended() {
+        if (queue_.End() && window_)
             PostMessageA(window_, MM_MXMIDI_INPUT, number_, 0);
     }
 

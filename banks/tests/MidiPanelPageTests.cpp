@@ -93,6 +93,10 @@ protected:
         DWORD size = sizeof(text);
         return GetRegPrivateProfileString(section, name, "(none)", text, &size, nullptr) ? text : "(none)";
     }
+    // The 25000 report of a device that cannot be had.
+    static std::string CantSelect(const std::string& device) {
+        return "Device(s):\n" + device + "\n can't be selected.\nIt(they) may be used by another application...";
+    }
     LRESULT Press(int note) {
         MidiEvent on = {MXMIDI_AT_ONCE, 0x90, static_cast<BYTE>(note), 127, 0};
         return Page().SendMessage(UM_PLAYEVENT, reinterpret_cast<WPARAM>(&on), 1);
@@ -171,8 +175,7 @@ TEST_F(MidiPanel, APortHeldByAnotherOpenerFallsBackToNone) {
     ASSERT_GT(held, 32u);
     ResetBoxes();
     Choose(true, kCardOut);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Device(s):\n" + std::string(kCardOut) +
-                                                   "\n can't be selected.\nIt(they) may be used by another application..."});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CantSelect(kCardOut)});
     EXPECT_EQ(Page().OutputDevice(), -1);
     EXPECT_EQ(Page().OutputPort(), 0u);
     EXPECT_EQ(Page().MenuBar().Button(1)->Caption(), "No MIDI Out");
@@ -287,35 +290,55 @@ TEST_F(MidiPanel, ACardThatStopsUnderOpenPortsLeavesThePageUsable) {
     EXPECT_EQ(Press(60), 0);
     EXPECT_EQ(SentAtLeast(from, 3, other).size(), 3u);
 
+    const UINT inId = DeviceId(false, kCardIn);
     server->Stop();
     ResetBoxes();
+    // The input ends with the card: the page is told at once, reports it as a failed
+    // open and falls back to none.
+    for (int waited = 0; Page().InputPort() != 0 && waited < 5000; waited += 20) {
+        PumpMessages();
+        Sleep(20);
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CantSelect(kCardIn)});
+    EXPECT_EQ(Page().InputPort(), 0u);
+    EXPECT_EQ(Page().InputDevice(), -1);
+    EXPECT_EQ(Page().MenuBar().Button(0)->Caption(), "No MIDI In");
     // The next press fails at the card: the output is let go, reported and replaced.
+    ResetBoxes();
     EXPECT_EQ(Press(62), 0);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Device(s):\n" + std::string(kCardOut) +
-                                                   "\n can't be selected.\nIt(they) may be used by another application..."});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CantSelect(kCardOut)});
     EXPECT_EQ(Page().OutputPort(), 0u);
     EXPECT_EQ(Page().OutputDevice(), -1);
     EXPECT_EQ(Page().MenuBar().Button(1)->Caption(), "No MIDI Out");
-    // Presses are dropped now, without a word.
+    // Presses are dropped now, without a word; leaving and coming back has nothing to
+    // reopen.
     EXPECT_EQ(Press(64), 0);
-    EXPECT_EQ(BoxTexts().size(), 1u);
-    // Leaving and coming back: the input goes, and cannot be opened again.
     panel_->SetActivePage(tessaly::CMainPanel::kDownloaderPage);
-    ResetBoxes();
     panel_->SetActivePage(tessaly::CMainPanel::kExplorerPage);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Device(s):\n" + std::string(kCardIn) +
-                                                   "\n can't be selected.\nIt(they) may be used by another application..."});
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    // Choosing the input while the card is away is a failed open (the page's menu still
+    // lists it).
+    ResetBoxes();
+    Page().SendMessage(WM_COMMAND, inId, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CantSelect(kCardIn)});
     EXPECT_EQ(Page().InputPort(), 0u);
-    EXPECT_EQ(Page().MenuBar().Button(0)->Caption(), "No MIDI In");
 
-    // The card back: choosing its output again plays.
+    // The card back: choosing its ports again opens them, the output plays and the
+    // input is passed on to it.
     server = std::make_unique<card::CCardServer>(other);
     ASSERT_TRUE(server->Start(pipe));
+    ResetBoxes();
     Choose(true, kCardOut);
+    Choose(false, kCardIn);
+    EXPECT_TRUE(BoxTexts().empty());
     ASSERT_NE(Page().OutputPort(), 0u);
+    ASSERT_NE(Page().InputPort(), 0u);
     from = Now(other);
     EXPECT_EQ(Press(65), 0);
     EXPECT_EQ(SentAtLeast(from, 3, other), (std::vector<SSent>{{0xC0, 0, 0}, {0xB0, 0, 0}, {0x90, 65, 127}}));
+    from = Now(other);
+    ASSERT_EQ(other.Devices().InjectMidiIn(0, {{midi::kAtOnce, 0x90, 67, 90}}), 0u);
+    EXPECT_EQ(SentAtLeast(from, 3, other), (std::vector<SSent>{{0xC0, 0, 0}, {0xB0, 0, 0}, {0x90, 67, 90}}));
     ClosePanel();
     SetEnvironmentVariableA("QUADREL_CARD_PIPE", suiteCard);
 }

@@ -4,9 +4,12 @@
 # peak memory the process's high-water mark):
 #  1. bankc converting a DLS collection to a ".94b" beside a general DLS library (Debian's
 #     libgig, dls_general_load) loading the same file with every instrument and all its
-#     samples, and the ratio of the two medians measured in the same run; each ".94b" is
-#     checked against bench/dls/checksums.txt, the banks as bankc wrote them before its
-#     reads and writes were batched (output unchanged byte for byte);
+#     samples, and the ratio of the two medians measured in the same run; beside them the
+#     floor, a plain copy of the collection written as bankc writes its output (under a
+#     temporary name, put in place over the one before: dls_file_copy) and its ratio to
+#     the general library, measured in a run of their own; each ".94b" is checked against bench/dls/checksums.txt, the
+#     banks as bankc wrote them before its reads and writes were batched (output
+#     unchanged byte for byte);
 #  2. SoundFont collections beside the DLS made from them;
 #  3. the fit: the full Fluid R3 GM set (DLS and SoundFont) made to fit a 64 MB card,
 #     then placed into an empty virtual card of 64 MB.
@@ -27,7 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench -j 8 --target bankc bench_runner dls_make_collection card_place dls_general_load >/dev/null
+cmake --build build/bench -j 8 --target bankc bench_runner dls_make_collection dls_file_copy card_place dls_general_load >/dev/null
 bin=build/bench/bin
 in=build/bench/dls-input
 work=build/bench/dls-work
@@ -56,18 +59,21 @@ checksum() {
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 echo "== DLS to .94b beside a general DLS library loading the same file ($runs runs each, s)"
-printf '%-24s %7s | %-22s %-8s | %-22s %-8s | %-7s %s\n' collection "MB" "bankc best/median" peak \
-  "general best/median" peak ratio ".94b"
+printf '%-24s %7s | %-22s %-8s | %-22s %-8s | %-5s | %-13s | %s\n' collection "MB" "bankc best/median" peak \
+  "general best/median" peak ratio "copy (ratio)" ".94b"
 for f in toolkit/dls/fixtures/FluidR3_GS.dls "$in/generated-30MB.dls" "$in/FluidR3_GM-trimmed.dls" \
          "$in/TimGM6mb.dls" "$in/sf_GMbank.dls"; do
   p=$(stage "$f")
   out=$("$bin/bench_runner" "$runs" bankc -- "$bin/bankc" "$p" "$p.94b" --- general -- "$bin/dls_general_load" "$p")
+  # The copy in a run of its own: the writing of its output would hold up bankc's.
+  floor=$("$bin/bench_runner" "$runs" copy -- "$bin/dls_file_copy" "$p" "$p.copy" --- general -- "$bin/dls_general_load" "$p")
+  rm -f "$p.copy"
   "$bin/bankc" "$p" "$p.94b" >/dev/null 2>&1
-  printf '%-24s %7s | %9s / %-10s %5s MB | %9s / %-10s %5s MB | %-7s %s\n' "$(basename "$f")" "$(mb "$f")" \
+  ratio() { awk -v a="$(field "$1" median "$2")" -v b="$(field general median "$2")" 'BEGIN { printf "%.2f", a / b }'; }
+  printf '%-24s %7s | %9s / %-10s %5s MB | %9s / %-10s %5s MB | %-5s | %6s (%s) | %s\n' "$(basename "$f")" "$(mb "$f")" \
     "$(field bankc best "$out")" "$(field bankc median "$out")" "$(field bankc peak "$out")" \
     "$(field general best "$out")" "$(field general median "$out")" "$(field general peak "$out")" \
-    "$(awk -v a="$(field bankc median "$out")" -v b="$(field general median "$out")" 'BEGIN { printf "%.2f", a / b }')" \
-    "$(checksum "$p")"
+    "$(ratio bankc "$out")" "$(field copy median "$floor")" "$(ratio copy "$floor")" "$(checksum "$p")"
 done
 
 echo

@@ -19,15 +19,29 @@ bool InputQueue::Push(const std::vector<Event>& events) {
     return true;
 }
 
-bool InputQueue::Pop(Event& event) {
+Popped InputQueue::Pop(Event& event) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (events_.empty()) {
         told_ = false;
-        return false;
+        return ended_ ? Popped::Ended : Popped::Empty;
     }
     event = events_.front();
     events_.pop_front();
+    return Popped::Event;
+}
+
+bool InputQueue::End() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    if (told_)
+        return false;
+    told_ = true;
     return true;
+}
+
+bool InputQueue::HasEnded() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ended_;
 }
 
 void InputQueue::Clear() {

@@ -33,8 +33,9 @@ static_assert(sizeof(MidiEvent) == 8, "MidiEvent is 8 bytes");
 
 #define MXMIDI_AT_ONCE 0xFFFFFFFFu
 
-// Posted to an input port's notification window when events wait to be read; wParam is
-// the port. It is posted again only after GetMidiIn has answered MXMIDI_ERR_EMPTY.
+// Posted to an input port's notification window when events wait to be read, and when
+// the input's device went away; wParam is the port. It is posted again only after
+// GetMidiIn has found nothing waiting (MXMIDI_ERR_EMPTY or MXMIDI_ERR_DEVICE).
 #define MM_MXMIDI_INPUT 0x3C3
 
 typedef DWORD MXPORT;  // an open port: above 32
@@ -93,13 +94,18 @@ MXMIDI_API int CloseMidiOut(MXPORT port);
 // window is told with MM_MXMIDI_INPUT. Results as for OpenMidiOut.
 MXMIDI_API MXPORT OpenMidiIn(HWND window, int device, DWORD reserved, DWORD flags);
 // Starting clears the queue and the clock: time stamps are milliseconds since the start.
-// Stopping drops what waits. 0, MXMIDI_ERR_BADPORT or MXMIDI_ERR_DEVICE.
+// Stopping drops what waits. 0, MXMIDI_ERR_BADPORT or MXMIDI_ERR_DEVICE (starting an
+// input whose device went away gives MXMIDI_ERR_DEVICE).
 MXMIDI_API int StartMidiIn(MXPORT port);
 MXMIDI_API int StopMidiIn(MXPORT port);
 MXMIDI_API int CloseMidiIn(MXPORT port);
 
 // Takes the oldest waiting event. Returns 0 with `event` filled, MXMIDI_ERR_EMPTY when
-// none waits, MXMIDI_ERR_BADPORT or MXMIDI_ERR_PARAM. At most 65536 events wait; more
+// none waits and more may come, MXMIDI_ERR_BADPORT or MXMIDI_ERR_PARAM. When the
+// input's device went away (the card stopped) the window is told, the events that
+// waited are still handed out, and then the answer is MXMIDI_ERR_DEVICE: nothing more
+// will arrive and the port is only good for closing. A card port reports its end; the
+// system's devices (winmm) give no sign of one. At most 65536 events wait; more
 // arriving before they are read are dropped.
 MXMIDI_API int GetMidiIn(MXPORT port, MidiEvent* event);
 

@@ -322,11 +322,58 @@ TEST_F(MxMidi, ACardThatStopsMakesTheNextSendFail) {
     server->Stop();
     EXPECT_EQ(PutMidiOut(output, &note), MXMIDI_ERR_DEVICE);
     EXPECT_EQ(ResetMidiOut(output), MXMIDI_ERR_DEVICE);
-    MidiEvent e{};
-    EXPECT_EQ(GetMidiIn(input, &e), MXMIDI_ERR_EMPTY);
     EXPECT_EQ(StopMidiIn(input), MXMIDI_ERR_DEVICE);
     // Closing still gives the numbers up.
     EXPECT_EQ(CloseMidiOut(output), MXMIDI_ERR_DEVICE);
     EXPECT_EQ(CloseMidiIn(input), MXMIDI_ERR_DEVICE);
     EXPECT_EQ(CloseMidiOut(output), MXMIDI_ERR_BADPORT);
+}
+
+TEST_F(MxMidi, AnInputWhoseCardStopsIsToldFromAnIdleOne) {
+    struct Case {
+        const char* name;
+        bool waiting;  // an event arrived and was not read before the card stopped
+    };
+    for (const Case c : {Case{"idle", false}, Case{"waiting", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string pipe = Pipe(c.name);
+        card::VirtualCard other(1);
+        auto server = std::make_unique<card::CCardServer>(other);
+        ASSERT_TRUE(server->Start(pipe));
+        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+        CNoticeWindow window;
+        const MXPORT input = OpenMidiIn(window.Get(), Find(false, kCardIn), 0, 0x13320);
+        ASSERT_GT(input, 32u);
+        ASSERT_EQ(StartMidiIn(input), MXMIDI_OK);
+        MidiEvent e{};
+        EXPECT_EQ(GetMidiIn(input, &e), MXMIDI_ERR_EMPTY);  // idle: more may come
+        if (c.waiting) {
+            card::CCardDeviceClient client;
+            ASSERT_TRUE(client.Open(pipe));
+            ASSERT_EQ(client.InjectMidiIn(0, {{0, 0x90, 61, 100}}), 0u);
+            ASSERT_TRUE(window.WaitForNotices(1, 5000));
+        }
+        const int notices = window.Notices();
+
+        server->Stop();
+        if (c.waiting) {
+            // What arrived before the end is still handed out.
+            ASSERT_EQ(GetMidiIn(input, &e), MXMIDI_OK);
+            EXPECT_EQ(e.data1, 61);
+        } else {
+            // The reader found nothing waiting, so the end itself is told.
+            ASSERT_TRUE(window.WaitForNotices(notices + 1, 5000));
+            EXPECT_EQ(window.LastPort(), input);
+        }
+        int answer = GetMidiIn(input, &e);
+        // With a notice still out the end is not told again: reading on finds it.
+        for (const DWORD start = GetTickCount(); answer == MXMIDI_ERR_EMPTY && GetTickCount() - start < 5000;
+             answer = GetMidiIn(input, &e))
+            window.WaitForNotices(window.Notices() + 1, 50);
+        EXPECT_EQ(answer, MXMIDI_ERR_DEVICE);
+        EXPECT_EQ(GetMidiIn(input, &e), MXMIDI_ERR_DEVICE);  // it stays ended
+        EXPECT_EQ(StartMidiIn(input), MXMIDI_ERR_DEVICE);
+        EXPECT_EQ(CloseMidiIn(input), MXMIDI_ERR_DEVICE);
+        EXPECT_EQ(GetMidiIn(input, &e), MXMIDI_ERR_BADPORT);
+    }
 }

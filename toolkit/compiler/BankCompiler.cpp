@@ -66,7 +66,7 @@ std::vector<std::uint16_t> DrumSetBlock(std::int32_t low, std::int32_t high, con
 
 struct BankCompiler::State {
     State(const CompileSettings& settings, const CompileOutput& output, ByteSource& source)
-        : settings(settings), output(output), source(source), image(output) {}
+        : settings(settings), output(output), source(source), image(output), sampleImage(source) {}
 
     bool Run(const std::string& outputPath, bool clip, std::uint32_t blockSizeLimit);
     void CloseFiles();
@@ -98,6 +98,7 @@ struct BankCompiler::State {
 
     UserBank bank;
     ParameterImage image;
+    SampleImage sampleImage;
     std::unique_ptr<TableSharing> sharing;
     std::unique_ptr<InstrumentPacker> packer;
     TextFile log;
@@ -167,13 +168,10 @@ bool BankCompiler::State::MapWaves(bool clip) {
     WaveLists lists;
     if (!BuildWaveLists(bank.waves, clip, lists, output))
         return false;
-    WorkFile samples;
     TextFile mapFile;
-    if (!samples.Create(Path(kSampleImageFile)) || !mapFile.Create(Path(kMapFile)))
+    if (!mapFile.Create(Path(kMapFile)) || !mapFile.Write(MapIniHeader()))
         return Fail("error in opening map.ini");
-    if (!mapFile.Write(MapIniHeader()))
-        return Fail("error in opening map.ini");
-    SampleImageWriter writer(source, settings.samples ? &samples : nullptr, mapFile, settings.workDirectory, output);
+    SampleImageWriter writer(source, settings.samples ? &sampleImage : nullptr, mapFile, output);
     WaveMapper mapper;
     const char* const words = "Compiling: mapping 16bit waves:\t%d %%\n";
     writer.Begin(lists.words, words);
@@ -182,11 +180,10 @@ bool BankCompiler::State::MapWaves(bool clip) {
     writer.Begin(lists.bytes, "Compiling: mapping 8bit waves:\t%d %%\n");
     if (!MapResultOk(mapper.Map8(Spans(lists.bytes), writer), lists.bytes))
         return false;
-    writer.End();
     largeWaveFlag = mapper.LargeWaveFlag();
     if (!mapFile.Write(FormatMapTotal(writer.TotalKB())) || !mapFile.Close())
         return Fail("error in opening map.ini");
-    return samples.Close() || Fail("Error in writing pcm.tmp");
+    return true;
 }
 
 bool BankCompiler::State::WriteList() {
@@ -391,7 +388,6 @@ bool BankCompiler::State::Assemble(const std::string& outputPath, std::uint32_t 
     parts.blockSizeLimit = blockSizeLimit;
     parts.largeWaveFlag = largeWaveFlag;
     FileSource parameters;
-    FileSource samples;
     if (settings.parameters) {
         if (!parameters.Open(Path(kParameterFile)))
             return Fail("error in opening paramt");
@@ -399,10 +395,8 @@ bool BankCompiler::State::Assemble(const std::string& outputPath, std::uint32_t 
         parts.parameterSize = parameters.Size();
     }
     if (settings.samples) {
-        if (!samples.Open(Path(kSampleImageFile)))
-            return Fail("Error in copying samples file (pcmbin) in 94b");
-        parts.sampleFile = &samples;
-        parts.sampleSize = samples.Size();
+        parts.sampleFile = &sampleImage;
+        parts.sampleSize = sampleImage.Size();
     }
     // The bank is written under a temporary name beside the target and put in its place
     // when whole: a failure leaves the old bank as it was and no partial file.

@@ -1,8 +1,10 @@
 // The bank compiler: a user bank ".94k" into a compiled bank ".94b". It maps the waves
 // into sample pages (writing "map.ini"), walks the instrument list compiling every
 // instrument and drum set into parameter pages with their relocations and program map,
-// and assembles the result. Working files go to the working directory; they are removed
-// when the compile succeeds and kept for inspection when it fails.
+// and assembles the result. The wave samples go from the source straight into the
+// ".94b" (no sample image is written first), so the source must stay readable until
+// Convert returns. Working files go to the working directory; they are removed when the
+// compile succeeds and kept for inspection when it fails.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,13 @@ std::vector<std::uint16_t> Words(const Bytes& data, std::size_t offset, std::uin
 InstrumentPacker::InstrumentPacker(ByteSource& bank, const std::vector<InstrumentIndexEntry>& index,
                                    const std::vector<MapEntry>& map, ParameterImage& image, TableSharing* sharing,
                                    bool samples, const CompileOutput& output)
-    : bank_(bank), index_(index), map_(map), image_(image), sharing_(sharing), samples_(samples), output_(output) {}
+    : bank_(bank), image_(image), sharing_(sharing), samples_(samples), output_(output) {
+    // The first of equal names is the one found, as a search in order would.
+    for (const InstrumentIndexEntry& entry : index)
+        instruments_.emplace(entry.name, &entry);
+    for (const MapEntry& entry : map)
+        waves_.emplace(std::pair{entry.fileName, entry.lane != kLane16Bit}, &entry);
+}
 
 bool InstrumentPacker::Fail(const std::string& text) const {
     output_.Error(text);
@@ -48,7 +54,7 @@ bool InstrumentPacker::ClosePage() {
 }
 
 bool InstrumentPacker::ResolveWaves(const std::string& name, const std::vector<WaveReference>& references) {
-    waves_.assign(kInstrumentWaves, {});
+    numbered_.assign(kInstrumentWaves, {});
     for (const WaveReference& reference : references) {
         const std::string file = WaveFileName(reference.name);
         if (reference.number >= kInstrumentWaves)
@@ -56,12 +62,11 @@ bool InstrumentPacker::ResolveWaves(const std::string& name, const std::vector<W
                                file.c_str(), name.c_str()));
         // A wave may be in the map twice, once per width; the record's width decides.
         const bool byteWave = reference.width == 8;
-        const auto found = std::find_if(map_.begin(), map_.end(), [&](const MapEntry& entry) {
-            return entry.fileName == file && (entry.lane != kLane16Bit) == byteWave;
-        });
-        if (found == map_.end())
+        const auto mapped = waves_.find(std::pair{file, byteWave});
+        if (mapped == waves_.end())
             return Fail(Format("error : sample isn't in mapping file (%s in %s)", file.c_str(), name.c_str()));
-        std::vector<WaveAddress>& slot = waves_[reference.number];
+        const MapEntry* found = mapped->second;
+        std::vector<WaveAddress>& slot = numbered_[reference.number];
         if (slot.size() == 2)
             return Fail(Format("error : more than two waves numbered %u in ins. file (%s)", reference.number,
                                name.c_str()));
@@ -80,12 +85,11 @@ bool InstrumentPacker::Pack(const std::string& name, PackedInstrument& packed) {
     packed = PackedInstrument();
     std::string indexName;
     const InstrumentIndexEntry* entry = nullptr;
-    if (MakeIndexName(name, "94i", indexName))
-        for (const InstrumentIndexEntry& candidate : index_)
-            if (candidate.name == indexName) {
-                entry = &candidate;
-                break;
-            }
+    if (MakeIndexName(name, "94i", indexName)) {
+        const auto found = instruments_.find(indexName);
+        if (found != instruments_.end())
+            entry = found->second;
+    }
     if (entry == nullptr)
         return Fail(Format("error : instrument isn't in user bank (%s)", name.c_str()));
     Bytes data;
@@ -165,7 +169,7 @@ bool InstrumentPacker::Emit(const std::string& name, const std::vector<std::uint
     for (const VoiceBlock& block : layout.blocks) {
         for (const PointerWord& pointer : block.pointers)
             pointTo(pointer.at, pointer.target);
-        const std::vector<WaveAddress>& waves = waves_[block.split];
+        const std::vector<WaveAddress>& waves = numbered_[block.split];
         if (waves.empty())
             return Fail(Format("error : no wave for split %u in ins. file (%s)", block.split, name.c_str()));
         const std::vector<std::uint32_t> fields = block.SampleFields(words);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/CompileOutput.h"
@@ -30,7 +32,7 @@ struct PackedInstrument {
 
 class InstrumentPacker {
 public:
-    // `sharing` is null when table sharing is off.
+    // `sharing` is null when table sharing is off. `index` and `map` must outlive it.
     InstrumentPacker(ByteSource& bank, const std::vector<InstrumentIndexEntry>& index,
                      const std::vector<MapEntry>& map, ParameterImage& image, TableSharing* sharing, bool samples,
                      const CompileOutput& output);
@@ -59,13 +61,13 @@ private:
     bool Emit(const std::string& name, const std::vector<std::uint16_t>& words, const MinsLayout& layout);
 
     ByteSource& bank_;
-    const std::vector<InstrumentIndexEntry>& index_;
-    const std::vector<MapEntry>& map_;
+    std::unordered_map<std::string, const InstrumentIndexEntry*> instruments_;  // by index name
+    std::map<std::pair<std::string, bool>, const MapEntry*> waves_;             // by file name and 8 bits
     ParameterImage& image_;
     TableSharing* sharing_;
     bool samples_;
     const CompileOutput& output_;
-    std::vector<std::vector<WaveAddress>> waves_;  // by wave number
+    std::vector<std::vector<WaveAddress>> numbered_;  // the instrument's waves, by wave number
 };
 
 } // namespace toolkit

@@ -1,6 +1,7 @@
-// The compile's side of wave mapping: the wave lists built from "PCMX", and the sink
-// that checks each wave's data, writes the sample image "pcm.tmp" (8-bit waves through
-// the lane files "pcm.low" and "pcm.hi") and the lines of "map.ini".
+// The compile's side of wave mapping: the wave lists built from "PCMX", the sample image
+// the mapping decides, read in place from the bank's own waves when the ".94b" is
+// written, and the sink that checks each wave's data, records where it goes and writes
+// the lines of "map.ini".
 #pragma once
 
 #include <cstdint>
@@ -34,19 +35,64 @@ bool BuildWaveLists(const std::vector<WaveIndexEntry>& index, bool clip, WaveLis
 
 std::vector<WaveSpan> Spans(const std::vector<WaveEntry>& list);
 
+// The samples of one wave that the image stores: `stored` 16-bit samples of the bank
+// from byte `offset` on, then `pad` zero samples.
+struct StoredWave {
+    std::uint64_t offset = 0;
+    std::uint32_t stored = 0;
+    std::uint32_t pad = 0;
+    std::uint64_t Words() const { return static_cast<std::uint64_t>(stored) + pad; }
+};
+
+// The sample memory image as a source read in place: zero words, each 16-bit wave's
+// samples read from the bank where they lie, and the 8-bit waves of a page's two byte
+// lanes merged into words (the low lane's sample high byte in the low byte) as they are
+// read. Nothing of it is written before the ".94b" itself; the bank must stay open.
+class SampleImage : public ByteSource {
+public:
+    explicit SampleImage(ByteSource& bank) : bank_(bank) {}
+
+    // A 16-bit wave at word `address`.
+    void AddWords(std::uint64_t address, const StoredWave& wave);
+    // The 8-bit waves of a page's lanes from word `address` on, each lane's back to back;
+    // the shorter lane ends in zeros.
+    void AddLanes(std::uint64_t address, std::vector<StoredWave> low, std::vector<StoredWave> high);
+
+    // Bytes up to the end of the last wave.
+    std::uint64_t Size() const override { return 2 * words_; }
+    std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
+    const std::string& Name() const override { return bank_.Name(); }
+
+private:
+    // Waves or lanes from word `address` on, in address order, never overlapping.
+    struct Extent {
+        std::uint64_t address = 0;
+        std::uint64_t words = 0;
+        StoredWave wave;                   // a 16-bit wave
+        std::vector<StoredWave> lanes[2];  // or the 8-bit waves of two lanes
+        bool merged = false;
+    };
+    void Add(Extent extent);
+    // Reads the stored samples of `wave` from sample `from` to `to` (exclusive); the
+    // high byte of each goes to dest[2 × (sample − from)].
+    bool ReadHighBytes(const StoredWave& wave, std::uint32_t from, std::uint32_t to, std::uint8_t* dest);
+
+    ByteSource& bank_;
+    std::vector<Extent> extents_;
+    std::uint64_t words_ = 0;
+    common::Bytes scratch_;
+};
+
 class SampleImageWriter : public MappingSink {
 public:
     // `image` is null when sample compilation is off: the waves are still checked and
-    // mapped, but no data is written. `laneDirectory` holds "pcm.low" and "pcm.hi".
-    SampleImageWriter(ByteSource& bank, WorkFile* image, TextFile& map, std::string laneDirectory,
-                      const CompileOutput& output);
-    ~SampleImageWriter() override;
+    // mapped, but nothing is recorded.
+    SampleImageWriter(ByteSource& bank, SampleImage* image, TextFile& map, const CompileOutput& output);
 
     // Starts a list; `progressFormat` takes the percentage of its waves placed.
     void Begin(const std::vector<WaveEntry>& list, const char* progressFormat);
-    // Removes the lane files.
-    void End();
 
+    // The image's zeros lie between the waves: nothing to do.
     bool Zeros(std::uint64_t words) override;
     bool Store(std::size_t index, int lane) override;
     bool MergeLanes(std::uint64_t address, std::uint32_t lowBytes, std::uint32_t highBytes) override;
@@ -58,17 +104,16 @@ public:
 private:
     bool Fail(const std::string& text);
     bool Write(const std::string& line);
-    bool OpenLanes();
 
     ByteSource& bank_;
-    WorkFile* image_;
+    SampleImage* image_;
     TextFile& map_;
-    std::string laneDirectory_;
     const CompileOutput& output_;
     const std::vector<WaveEntry>* list_ = nullptr;
     const char* progressFormat_ = nullptr;
     std::size_t placed_ = 0;
-    WorkFile lanes_[2];
+    StoredWave stored_;                 // of the wave Store checked last
+    std::vector<StoredWave> lanes_[2];  // the current page's 8-bit waves
     bool stopped_ = false;
     double totalKB_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 using namespace common;
 
@@ -18,8 +19,9 @@ bool StdioFile::Create(const std::string& path, const char* mode) {
     file_ = std::fopen(path.c_str(), mode);
     if (file_ == nullptr)
         return false;
-    buffer_.resize(kStdioBuffer);
-    if (std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size()) != 0) {
+    if (!buffer_)
+        buffer_.reset(new (std::nothrow) char[kStdioBuffer]);
+    if (!buffer_ || std::setvbuf(file_, buffer_.get(), _IOFBF, kStdioBuffer) != 0) {
         Close();
         return false;
     }

@@ -5,12 +5,9 @@ namespace toolkit {
 
 constexpr const char* kReportFile = "Report.txt";  // the job's report
 constexpr const char* kLogFile = "report";         // the compile log
-constexpr const char* kSampleImageFile = "pcm.tmp";
 constexpr const char* kMapFile = "map.ini";
 constexpr const char* kListFile = "94L.tmp";
 constexpr const char* kParameterFile = "param.tmp";
-constexpr const char* kLowLaneFile = "pcm.low";
-constexpr const char* kHighLaneFile = "pcm.hi";
 
 // The table-sharing files of a parameter page.
 constexpr const char* kLfoTables = "lfo.tmp";
@@ -34,7 +31,7 @@ constexpr const char* kCompileWorkFiles[] = {
     kLfoPointers, kEnvelopePointers, kEnvelopeLengths, kKeyboardPointers, kLfoUsePositions,
     kEnvelopeUsePositions, kKeyboardUsePositions, kLfoTables, kEnvelopeTables, kKeyboardTables,
     kKeyboardUseTables, kKeyboardLengths, kRoutingPointers, kRoutingUsePositions, kRoutingTables,
-    kParameterFile, kSampleImageFile, kMapFile, kLogFile};
+    kParameterFile, kMapFile, kLogFile};
 
 // Removed by ClearFiles: what the bank description object and a job leave behind.
 constexpr const char* kJobLeftovers[] = {kListFile, "94i.tmp", "smp.tmp", kReportFile};

@@ -16,6 +16,7 @@
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
 #include "format/FilePlace.h"
+#include "format/PieceFile.h"
 
 using namespace common;
 
@@ -24,8 +25,8 @@ namespace toolkit::dls {
 namespace {
 
 constexpr std::uint8_t kDlsBankFlag = 127;
-constexpr std::size_t kAppendBlock = 0x20000;
 constexpr int kExclusiveGroups = 10;
+constexpr std::size_t kKeepBlock = 0x20000;
 
 int Percent(std::size_t done, std::size_t total) {
     return total == 0 ? 100 : static_cast<int>(done * 100 / total);
@@ -38,7 +39,6 @@ std::vector<std::size_t> AllRegions(const Instrument& instrument) {
     return all;
 }
 
-bool WriteText(ByteSink& sink, const std::string& text) { return sink.Write(text.data(), text.size()); }
 
 double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
@@ -72,7 +72,7 @@ std::vector<DrumKey> SplitDrumKeys(const Instrument& instrument, std::uint8_t lo
 }
 
 struct DlsExtractor::WorkFiles {
-    std::string directory, name, bank, instrumentIndex, waveIndex, list;
+    std::string directory, name, bank, spill;
 };
 
 DlsExtractor::DlsExtractor(ExtractionHooks hooks) : hooks_(std::move(hooks)) {}
@@ -125,6 +125,8 @@ int DlsExtractor::ScanDls(std::unique_ptr<ByteSource> source) {
         result = ScanCollection(*dls_, collection_, hooks_.messages);
     if (result != kScanOk)
         CloseDls();
+    else
+        widened_ = std::make_unique<WidenedSource>(*dls_);
     usedWaves_.assign(collection_.waves.size(), false);
     uses_.assign(collection_.waves.size(), WaveUse());
     return result;
@@ -170,6 +172,7 @@ int DlsExtractor::OpenSoundFont() {
 }
 
 void DlsExtractor::CloseDls() {
+    widened_.reset();
     dls_ = nullptr;
     slice_.reset();
     file_.reset();
@@ -296,42 +299,36 @@ int DlsExtractor::ReadDrumset(std::size_t index, ByteSink& bank, ByteSink& instr
 
 std::uint32_t DlsExtractor::XtractWav(std::size_t index, ByteSink& bank, ByteSink& waveIndex) {
     const WaveRecord& wave = collection_.waves[index];
-    Bytes file;
+    const std::uint64_t size = WaveFileSize(wave);
+    const std::uint64_t offset = bank.Written();
+    if (offset > 0xFFFFFFFFu || size > 0xFFFFFFFFu - 8) {
+        error_ = "bank too large";
+        return 0;
+    }
+    // What can fail to be read fails before anything is written.
     const auto change = changes_.find(index);
-    if (change == changes_.end()) {
-        if (!BuildWaveFile(*dls_, wave, file, error_))
-            return 0;
-    } else {
-        std::vector<std::int16_t> samples;
+    std::vector<std::int16_t> samples;
+    if (change != changes_.end()) {
         if (!ReadWaveSamples(*dls_, change->second.original, samples, error_))
             return 0;
-        BuildWaveFileFrom(wave, FitSamples(samples, change->second, wave), file);
-    }
-    const std::uint64_t offset = bank.Written();
-    if (offset > 0xFFFFFFFFu || file.size() > 0xFFFFFFFFu - 8) {
-        error_ = "bank too large";
+        samples = FitSamples(samples, change->second, wave);
+    } else if (wave.dataOffset > dls_->Size() ||
+               (dls_->Size() - wave.dataOffset) / (wave.bitsPerSample == 16 ? 2 : 1) < wave.sampleCount) {
+        error_ = Format("samples of wave \"%s\" cut: %s", wave.name.c_str(), dls_->Name().c_str());
         return 0;
     }
     WaveIndexEntry entry = WaveEntry(WaveIndexName(static_cast<std::uint32_t>(index)), wave);
     entry.offset = static_cast<std::uint32_t>(offset);
     Bytes record;
     PutPcmxEntry(record, entry, 0);
-    if (!WriteChunkHeader(bank, ".WAV", static_cast<std::uint32_t>(file.size())) ||
-        !bank.Write(file.data(), file.size()) || !waveIndex.Write(record.data(), record.size())) {
+    if (!WriteChunkHeader(bank, ".WAV", static_cast<std::uint32_t>(size)) ||
+        (change != changes_.end() ? WriteWaveFileFrom(wave, samples, bank)
+                                  : WriteDlsWaveFile(*dls_, *widened_, wave, bank)) != CopyStatus::Ok ||
+        !waveIndex.Write(record.data(), record.size())) {
         error_ = "Error in writing a wave";
         return 0;
     }
-    return static_cast<std::uint32_t>(file.size() + kChunkHeaderSize);
-}
-
-bool DlsExtractor::AppendFile(const std::string& sourcePath, ByteSink& destination) {
-    FileSource source;
-    if (!source.Open(sourcePath) ||
-        CopyBytes(source, 0, source.Size(), destination, kAppendBlock) != CopyStatus::Ok) {
-        Message("Error in appending");
-        return false;
-    }
-    return true;
+    return static_cast<std::uint32_t>(size + kChunkHeaderSize);
 }
 
 int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outputPath) {
@@ -345,9 +342,7 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
         return Format("%s%s.%s", files.directory.c_str(), files.name.c_str(), extension);
     };
     files.bank = path("94K");
-    files.instrumentIndex = path("NSX");
-    files.waveIndex = path("CMX");
-    files.list = path("94L");
+    files.spill = path("94K.tmp");
     if (ScanDls(dlsPath) != kScanOk)
         return 0;
     tally_ = Tally();
@@ -356,37 +351,40 @@ int DlsExtractor::Xtractbank(const std::string& dlsPath, const std::string& outp
     quiet_ = false;
     needed_ = 0;
     const bool ok = Extract(files, outputPath);
-    for (const std::string* file : {&files.instrumentIndex, &files.waveIndex, &files.list})
-        std::remove(file->c_str());
-    if (!ok || !hooks_.keepBank)
-        std::remove(files.bank.c_str());
     CloseDls();
     return ok ? 1 : 0;
 }
 
+// The bank file is made of pieces: what the extraction writes, held in memory (or beyond
+// a budget in the working file "94K.tmp"), and the wave samples as references to the
+// collection, which the compiler then reads in place. The indexes and the list are
+// small and stay in memory until they are appended.
 struct DlsExtractor::Sinks {
-    FileSink bank, instrumentIndex, waveIndex, list;
+    Sinks(const WorkFiles& files, std::size_t memoryBudget) : bank(files.bank, files.spill, memoryBudget) {}
+    PieceFile bank;
+    Bytes insx, pcmx;
+    VectorSink instrumentIndex{insx}, waveIndex{pcmx};
+    std::string list;
     std::size_t instruments = 0, drumSets = 0;
 };
 
 // The bank file's "PRIO", the drum sets and instruments with their index entries and list
-// lines; the files are created anew, so that a second call starts over.
+// lines; everything is started anew, so that a second call starts over.
 bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string& outputPath, Sinks& sinks) {
-    FileSink &bank = sinks.bank, &instrumentIndex = sinks.instrumentIndex, &list = sinks.list;
-    for (const auto& [sink, path] :
-         {std::pair{&sinks.bank, &files.bank}, std::pair{&sinks.instrumentIndex, &files.instrumentIndex},
-          std::pair{&sinks.waveIndex, &files.waveIndex}, std::pair{&sinks.list, &files.list}})
-        if (!sink->Create(*path))
-            return CannotWrite(outputPath, sink->Error());
+    PieceFile& bank = sinks.bank;
+    ByteSink& instrumentIndex = sinks.instrumentIndex;
+    std::string& list = sinks.list;
+    bank.Clear();
+    sinks.insx.clear();
+    sinks.pcmx.clear();
+    sinks.list.clear();
     units_.clear();
     std::fill(usedWaves_.begin(), usedWaves_.end(), false);
     Bytes prio;
     PutPrio(prio, files.name, kDlsBankFlag);
-    if (!bank.Write(prio.data(), prio.size()) ||
-        !WriteText(list, Format("%s %s\n", "$ins", files.directory.c_str()) +
-                             Format("%s %s\n", "$pcm", files.directory.c_str()))) {
+    if (!bank.Write(prio.data(), prio.size()))
         return CannotWrite(outputPath, bank.Error());
-    }
+    list = Format("%s %s\n", "$ins", files.directory.c_str()) + Format("%s %s\n", "$pcm", files.directory.c_str());
 
     std::vector<std::size_t> drums, melodic;
     for (std::size_t i = 0; i < collection_.instruments.size(); ++i)
@@ -417,11 +415,9 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
         ++drumSets;
         // Its block: marker, key range, a word a key, the exclusive groups.
         units_.push_back(bank.Written() - before + 2 * (2 + 128 + 70));
-        if (!WriteText(list, Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
-                                    static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
-                                 lines + "$end\n")) {
-            return CannotWrite(outputPath, list.Error());
-        }
+        list += Format("drm%ub%u      %s %u,%u,%u\n", program, bankNumber, "$drm", program,
+                       static_cast<unsigned>(record.lowKey), static_cast<unsigned>(record.highKey)) +
+                lines + "$end\n";
         if (Stop(Format("%u Drum Sets extracted...", static_cast<unsigned>(drumSets))) ||
             Stop(Format("Extracting drumsets:\t%d %%\n", Percent(k + 1, drums.size()))))
             return false;
@@ -449,9 +445,7 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
         }
         ++instruments;
         units_.push_back(bank.Written() - offset);
-        if (!WriteText(list, Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber))) {
-            return CannotWrite(outputPath, list.Error());
-        }
+        list += Format("p%ub%u      %s %u,%u\n", program, bankNumber, "$ins", program, bankNumber);
         if (Stop(Format("%u Instruments Extracted...", static_cast<unsigned>(instruments))) ||
             Stop(Format("Extracting instruments:\t%d %%\n", Percent(k + 1, melodic.size()))))
             return false;
@@ -459,8 +453,26 @@ bool DlsExtractor::ExtractInstruments(const WorkFiles& files, const std::string&
     return true;
 }
 
+// The bank file as a file on disk, written under a temporary name and put in place.
+bool DlsExtractor::KeepBank(PieceFile& bank, const std::string& path) {
+    const std::string temporary = path + ".part";
+    FileSink file;
+    std::string error;
+    const bool written =
+        file.Create(temporary) && CopyBytes(bank, 0, bank.Size(), file, kKeepBlock) == CopyStatus::Ok && file.Close();
+    if (written && PutFileInPlace(temporary, path, error))
+        return true;
+    const int reason = file.Error();
+    file.Close();
+    std::remove(temporary.c_str());
+    if (error.empty())
+        error = reason != 0 ? SystemReason(reason) : "the user bank could not be read";
+    Message(Format("Can't write %s: %s", path.c_str(), error.c_str()));
+    return false;
+}
+
 bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath) {
-    Sinks sinks;
+    Sinks sinks(files, hooks_.memoryBudget);
     if (!ExtractInstruments(files, outputPath, sinks))
         return false;
     if (sinks.instruments == 0 && sinks.drumSets == 0) {
@@ -487,12 +499,11 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
             break;
         }
     }
-    FileSink &bank = sinks.bank, &instrumentIndex = sinks.instrumentIndex, &waveIndex = sinks.waveIndex,
-             &list = sinks.list;
+    PieceFile& bank = sinks.bank;
     const std::size_t instruments = sinks.instruments, drumSets = sinks.drumSets;
     tally_.instruments = instruments;
     tally_.drumSets = drumSets;
-    if (!ExtractWaves(bank, waveIndex))
+    if (!ExtractWaves(bank, sinks.waveIndex))
         return false;
     Note(Format("converted: %lu instruments (%lu reduced to fit, %lu dropped), %lu drum sets, %lu of %lu waves stored "
                 "(%lu used by no kept instrument left out), %lu cut to a sample page, %lu empty",
@@ -502,19 +513,21 @@ bool DlsExtractor::Extract(const WorkFiles& files, const std::string& outputPath
                 static_cast<unsigned long>(tally_.unused), static_cast<unsigned long>(tally_.cut),
                 static_cast<unsigned long>(tally_.empty)));
 
-    const std::uint64_t insx = instrumentIndex.Written(), pcmx = waveIndex.Written(), listSize = list.Written();
-    if (!instrumentIndex.Close() || !waveIndex.Close() || !list.Close() ||
-        !WriteChunkHeader(bank, "INSX", static_cast<std::uint32_t>(insx)) ||
-        !AppendFile(files.instrumentIndex, bank) ||
-        !WriteChunkHeader(bank, "PCMX", static_cast<std::uint32_t>(pcmx)) || !AppendFile(files.waveIndex, bank) ||
-        !WriteChunkHeader(bank, ".94L", static_cast<std::uint32_t>(listSize)) || !AppendFile(files.list, bank) ||
-        !bank.Close()) {
+    Bytes list(sinks.list.begin(), sinks.list.end());
+    for (const auto& [id, data] : {std::pair{"INSX", &sinks.insx}, std::pair{"PCMX", &sinks.pcmx},
+                                   std::pair{".94L", &list}})
+        if (!WriteChunkHeader(bank, id, static_cast<std::uint32_t>(data->size())) ||
+            !bank.Write(data->data(), data->size()))
+            return CannotWrite(outputPath, bank.Error());
+    if (!bank.Finish())
         return CannotWrite(outputPath, bank.Error());
+    if (hooks_.keepBank && !KeepBank(bank, files.bank))
+        return false;
+    if (Stop("Compiling") || !hooks_.compile || !hooks_.compile(bank, outputPath, instruments + drumSets)) {
+        if (hooks_.keepBank)
+            std::remove(files.bank.c_str());
+        return false;
     }
-    if (Stop("Compiling"))
-        return false;
-    if (!hooks_.compile || !hooks_.compile(files.bank, outputPath, instruments + drumSets))
-        return false;
     if (!changes_.empty()) {
         FileSource result;
         if (result.Open(outputPath))

@@ -1,6 +1,8 @@
-// The DLS extraction: a DLS collection becomes a user bank file (".94K") beside the
-// output, with one ".94I" instrument per melodic instrument and per drum key, one ".WAV"
-// per pool wave and the instrument list, which the compiler then turns into the ".94b".
+// The DLS extraction: a DLS collection becomes a user bank (".94K"), with one ".94I"
+// instrument per melodic instrument and per drum key, one ".WAV" per pool wave and the
+// instrument list, which the compiler then turns into the ".94b". The user bank is not
+// written out: it is a PieceFile whose wave samples are read from the collection in
+// place.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,9 @@
 #include "dls/BankFit.h"
 #include "dls/DlsCollection.h"
 #include "dls/VoiceBlock.h"
+#include "dls/WaveFile.h"
 #include "format/ByteStream.h"
+#include "format/PieceFile.h"
 #include "format/Message.h"
 
 namespace toolkit::dls {
@@ -26,17 +30,21 @@ struct ExtractionHooks {
     // Warnings about what the conversion changed, and its summary: lines for the job's
     // report, not boxes for the user.
     MessageSink notes;
-    // Compiles the bank file into the output, clipping long waves, with no block size
+    // Compiles the user bank into the output, clipping long waves, with no block size
     // limit; `instruments` (instruments and drum sets extracted) paces its progress.
-    // True on success.
-    std::function<bool(const std::string& bankPath, const std::string& outputPath, std::size_t instruments)> compile;
+    // `bank` (named "OUTPUT.94K" in messages) is valid during the call. True on success.
+    std::function<bool(ByteSource& bank, const std::string& outputPath, std::size_t instruments)> compile;
     // The card memory the bank must fit, in bytes; 0 for no check. With `fitWaves` the
     // waves are changed until it fits (BankFit.h), each change a line of the report;
     // without, a bank too big fails with a note and no message, its need in NeededMemory.
     std::uint64_t fitMemory = 0;
     bool fitWaves = false;
-    // The bank file (".94K" beside the output) stays when the compile succeeded.
+    // The user bank is written beside the output as ".94K" and stays when the compile
+    // succeeded.
     bool keepBank = false;
+    // Bytes of the user bank the extraction writes (all but the collection's samples)
+    // that stay in memory; the rest goes to the working file "OUTPUT.94K.tmp".
+    std::size_t memoryBudget = kPieceMemory;
 };
 
 // One key instrument of a drum set: the regions that sound on its keys.
@@ -67,8 +75,9 @@ public:
     int ScanDls(std::unique_ptr<ByteSource> source);
 
     // Extracts the collection at `dlsPath` and compiles it into `outputPath`. Returns 1
-    // when the compile succeeded, 0 on a failure or a stop request. The working files are
-    // removed on every path.
+    // when the compile succeeded, 0 on a failure or a stop request. The working file (the
+    // user bank's written bytes beyond what stays in memory, "OUTPUT.94K.tmp") is removed
+    // on every path.
     int Xtractbank(const std::string& dlsPath, const std::string& outputPath);
 
     // Reads the instrument at `listOffset` into the current instrument; 0 on success, -1
@@ -93,11 +102,9 @@ public:
                             const std::string& label = std::string());
 
     // Appends pool wave `index` as a ".WAV" chunk and its wave index entry; returns the
-    // bytes written, 0 on failure.
+    // bytes written, 0 on failure. Its samples go to `bank` with WriteFrom: a PieceFile
+    // refers to them in the collection, which must stay open while it is read.
     std::uint32_t XtractWav(std::size_t index, ByteSink& bank, ByteSink& waveIndex);
-
-    // Appends the file at `sourcePath` to `destination`; false after "Error in appending".
-    bool AppendFile(const std::string& sourcePath, ByteSink& destination);
 
     // Frees the collected tables and closes the collection.
     void CloseDls();
@@ -122,6 +129,7 @@ private:
     void Message(const std::string& text);
     void Note(const std::string& text);
     bool CannotWrite(const std::string& outputPath, int error);
+    bool KeepBank(PieceFile& bank, const std::string& path);
     bool ExtractWaves(ByteSink& bank, ByteSink& waveIndex);
     bool Extract(const WorkFiles& files, const std::string& outputPath);
     struct Sinks;
@@ -139,6 +147,7 @@ private:
     std::unique_ptr<ByteSource> file_;
     std::unique_ptr<SliceSource> slice_;  // the DLS collection inside an RMI file
     ByteSource* dls_ = nullptr;           // the collection: the file, or the slice
+    std::unique_ptr<WidenedSource> widened_;  // its 8-bit samples as 16-bit ones
     Collection collection_;
     Instrument current_;
     std::string error_;

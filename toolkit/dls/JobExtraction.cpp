@@ -11,12 +11,7 @@ DlsExtraction JobExtraction() {
         hooks.messages = job.Output().Errors();
         hooks.notes = [&job](const std::string& text) { job.Output().Note(text + "\n"); };
         hooks.progress = [&job](const std::string& text, std::uint32_t) { return !job.Output().Progress(text); };
-        hooks.compile = [&job](const std::string& bankPath, const std::string& outputPath, std::size_t instruments) {
-            FileSource bank;
-            if (!bank.Open(bankPath)) {
-                job.Output().Error(Format("Can't open %s", bankPath.c_str()));
-                return false;
-            }
+        hooks.compile = [&job](ByteSource& bank, const std::string& outputPath, std::size_t instruments) {
             return job.Convert(bank, outputPath, true, 0, instruments);
         };
         hooks.fitMemory = job.Settings().fitMemory;

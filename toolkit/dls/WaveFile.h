@@ -27,6 +27,33 @@ bool LoopInside(const SampleInfo& info, std::uint32_t count);
 // usable loop of its own.
 std::uint32_t StoredLength(const WaveRecord& wave);
 
+// The 8-bit samples of a source as the bank stores them, 16 bits each: bytes 2i and
+// 2i + 1 are 0 and the unsigned sample at parent offset i less 128, so the 8-bit wave at
+// parent offset o reads from 2o on.
+class WidenedSource : public ByteSource {
+public:
+    explicit WidenedSource(ByteSource& parent) : parent_(parent) {}
+    std::uint64_t Size() const override { return 2 * parent_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
+    const std::string& Name() const override { return parent_.Name(); }
+
+private:
+    ByteSource& parent_;
+    common::Bytes scratch_;
+};
+
+// The bytes of the WAVE file of `wave`.
+std::uint64_t WaveFileSize(const WaveRecord& wave);
+
+// Writes the WAVE file of `wave` to `out`: its samples are the wave.sampleCount 16-bit
+// samples of `samples` from `offset` on (written with WriteFrom, so that a PieceFile
+// refers to them), followed by the silent tail of an unlooped wave.
+CopyStatus WriteWaveFile(const WaveRecord& wave, ByteSource& samples, std::uint64_t offset, ByteSink& out);
+
+// The same with the wave's own samples in the DLS file `dls`; `widened` is a
+// WidenedSource over `dls`, for 8-bit waves.
+CopyStatus WriteDlsWaveFile(ByteSource& dls, ByteSource& widened, const WaveRecord& wave, ByteSink& out);
+
 // Reads the wave's samples from the DLS file and builds its WAVE file. False, with
 // `error`, when the samples cannot be read.
 bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, common::Bytes& file, std::string& error);
@@ -36,9 +63,8 @@ bool BuildWaveFile(ByteSource& dls, const WaveRecord& wave, common::Bytes& file,
 bool ReadWaveSamples(ByteSource& dls, const WaveRecord& wave, std::vector<std::int16_t>& samples,
                      std::string& error);
 
-// The WAVE file of `wave` holding `samples` (its sample count of them), with the silent
-// tail of an unlooped wave.
-void BuildWaveFileFrom(const WaveRecord& wave, const std::vector<std::int16_t>& samples, common::Bytes& file);
+// Writes the WAVE file of `wave` holding `samples` (its sample count of them) to `out`.
+CopyStatus WriteWaveFileFrom(const WaveRecord& wave, const std::vector<std::int16_t>& samples, ByteSink& out);
 
 // The last sample an instrument may play: the wave's length + 7, at most kMaxStoredLast. A looped
 // wave stores no silent tail of its own; the compiler pads it with zeros, so a region

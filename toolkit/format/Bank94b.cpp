@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "format/Bank94k.h"
@@ -98,12 +99,7 @@ bool WriteSamples(ByteSink& out, const CompiledBankParts& parts) {
 
 // Probes the copy buffer first, so that a lack of memory is told apart from a short write.
 bool CanAllocateMergeBuffer() {
-    try {
-        Bytes buffer(kMergeBlock);
-        return buffer.size() == kMergeBlock;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[kMergeBlock]) != nullptr;
 }
 
 } // namespace

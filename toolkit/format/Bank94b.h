@@ -15,7 +15,8 @@ namespace toolkit {
 
 constexpr std::size_t kAssignmentSize = 6;
 constexpr std::size_t kRelocationSize = 6;
-constexpr std::size_t kMergeBlock = 20480;
+// The assembly copies in blocks of this size, as large as the output's write buffer.
+constexpr std::size_t kMergeBlock = 0x20000;
 // Bytes before the "PARA" data that do not depend on the counts: PRIO chunk 18, the
 // IMAP, RLOC and PARA headers 24, the two FF FF pairs of IMAP.
 constexpr std::uint32_t kCompiledFixedBytes = 46;

@@ -33,18 +33,20 @@ std::size_t SliceSource::ReadAt(std::uint64_t offset, void* dest, std::size_t co
     return parent_.ReadAt(offset_ + offset, dest, n);
 }
 
-FileSource::~FileSource() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+FileSource::~FileSource() { Close(); }
 
-bool FileSource::Open(const std::string& path) {
+void FileSource::Close() {
     if (file_ != nullptr)
         std::fclose(file_);
-    name_ = path;
+    file_ = nullptr;
     size_ = 0;
     position_ = 0;
     windowSize_ = 0;
+}
+
+bool FileSource::Open(const std::string& path) {
+    Close();
+    name_ = path;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr)
         return false;
@@ -110,6 +112,16 @@ std::size_t FileSource::ReadAt(std::uint64_t offset, void* dest, std::size_t cou
     return done;
 }
 
+namespace {
+
+constexpr std::size_t kCopyBlock = 0x20000;
+
+} // namespace
+
+CopyStatus ByteSink::WriteFrom(ByteSource& source, std::uint64_t offset, std::uint64_t size) {
+    return CopyBytes(source, offset, size, *this, kCopyBlock);
+}
+
 bool VectorSink::Write(const void* data, std::size_t count) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     out_.insert(out_.end(), bytes, bytes + count);
@@ -122,13 +134,16 @@ bool FileSink::Create(const std::string& path) {
     Close();
     written_ = 0;
     error_ = 0;
+    buffered_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         Failed();
         return false;
     }
-    buffer_.resize(kWriteBuffer);
-    if (std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size()) != 0) {
+    if (!buffer_)
+        buffer_.reset(new (std::nothrow) char[kWriteBuffer]);
+    // Its own buffer is the only one.
+    if (!buffer_ || std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         Failed();
         Close();
         return false;
@@ -136,10 +151,21 @@ bool FileSink::Create(const std::string& path) {
     return true;
 }
 
+bool FileSink::Flush() {
+    if (buffered_ == 0)
+        return true;
+    const bool ok = std::fwrite(buffer_.get(), 1, buffered_, file_) == buffered_;
+    buffered_ = 0;
+    if (!ok)
+        Failed();
+    return ok;
+}
+
 bool FileSink::Close() {
     if (file_ == nullptr)
         return true;
-    const bool ok = std::fclose(file_) == 0;
+    const bool flushed = Flush();
+    const bool ok = std::fclose(file_) == 0 && flushed;
     if (!ok)
         Failed();
     file_ = nullptr;
@@ -149,7 +175,17 @@ bool FileSink::Close() {
 bool FileSink::Write(const void* data, std::size_t count) {
     if (file_ == nullptr)
         return false;
-    const std::size_t n = count == 0 ? 0 : std::fwrite(data, 1, count, file_);
+    if (count == 0)
+        return true;
+    if (buffered_ + count > kWriteBuffer && !Flush())
+        return false;
+    if (count < kWriteBuffer) {
+        std::memcpy(buffer_.get() + buffered_, data, count);
+        buffered_ += count;
+        written_ += count;
+        return true;
+    }
+    const std::size_t n = std::fwrite(data, 1, count, file_);
     written_ += n;
     if (n != count)
         Failed();
@@ -158,17 +194,16 @@ bool FileSink::Write(const void* data, std::size_t count) {
 
 CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t size, ByteSink& sink,
                      std::size_t block) {
-    Bytes buffer;
-    try {
-        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(block, size)));
-    } catch (const std::bad_alloc&) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(block, size));
+    // Not cleared: every block is read into it before it is written.
+    const std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[length == 0 ? 1 : length]);
+    if (!buffer)
         return CopyStatus::NoMemory;
-    }
     while (size != 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size));
-        if (!source.ReadExact(offset, buffer.data(), n))
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, size));
+        if (!source.ReadExact(offset, buffer.get(), n))
             return CopyStatus::ShortRead;
-        if (!sink.Write(buffer.data(), n))
+        if (!sink.Write(buffer.get(), n))
             return CopyStatus::ShortWrite;
         offset += n;
         size -= n;

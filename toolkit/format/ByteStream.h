@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ private:
 // of kReadWindow bytes read in one piece, so the many small reads of a format's fields
 // cost no system call each; a read of a window or more goes straight to the file. The
 // file is sought only when a read does not follow the one before.
-constexpr std::size_t kReadWindow = 0x40000;
+constexpr std::size_t kReadWindow = 0x2000;
 
 class FileSource : public ByteSource {
 public:
@@ -75,6 +76,7 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     bool Open(const std::string& path);
+    void Close();
     std::uint64_t Size() const override { return size_; }
     std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) override;
     const std::string& Name() const override { return name_; }
@@ -92,6 +94,8 @@ private:
     std::size_t windowSize_ = 0;
 };
 
+enum class CopyStatus { Ok, ShortRead, ShortWrite, NoMemory };
+
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
@@ -99,6 +103,10 @@ public:
     virtual bool Write(const void* data, std::size_t count) = 0;
     // Bytes written so far.
     virtual std::uint64_t Written() const = 0;
+    // Appends `size` bytes of `source` from `offset` on, copied in blocks. A sink that
+    // keeps its contents as pieces (PieceFile) keeps a reference to them instead: the
+    // source must then outlive what it holds.
+    virtual CopyStatus WriteFrom(ByteSource& source, std::uint64_t offset, std::uint64_t size);
 };
 
 class VectorSink : public ByteSink {
@@ -111,8 +119,9 @@ private:
     common::Bytes& out_;
 };
 
-// A file created (or truncated) for binary writing, buffered in blocks of kWriteBuffer
-// bytes; closed by the destructor.
+// A file created (or truncated) for binary writing, small writes gathered in a buffer of
+// kWriteBuffer bytes and larger ones written straight from the caller's data; closed by
+// the destructor.
 constexpr std::size_t kWriteBuffer = 0x20000;
 
 class FileSink : public ByteSink {
@@ -136,14 +145,14 @@ private:
         if (error_ == 0)
             error_ = errno;
     }
+    bool Flush();
 
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // not cleared: only what was written to it is used
+    std::size_t buffered_ = 0;
     std::uint64_t written_ = 0;
     int error_ = 0;
 };
-
-enum class CopyStatus { Ok, ShortRead, ShortWrite, NoMemory };
 
 // Copies `size` bytes of `source` from `offset` to `sink` in blocks of `block` bytes.
 CopyStatus CopyBytes(ByteSource& source, std::uint64_t offset, std::uint64_t size, ByteSink& sink,

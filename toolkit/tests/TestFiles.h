@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,5 +45,21 @@ inline common::Bytes ReadFileBytes(const std::string& path) {
 }
 
 inline common::Bytes ToBytes(const std::string& text) { return common::Bytes(text.begin(), text.end()); }
+
+// Every range of the byte source `source` (each offset, each count up to two bytes past
+// the end) reads as the same range of `expected`.
+template <typename Source>
+void ExpectEveryRangeReads(Source& source, const common::Bytes& expected) {
+    ASSERT_EQ(source.Size(), expected.size());
+    for (std::size_t from = 0; from <= expected.size(); ++from)
+        for (std::size_t count = 0; from + count <= expected.size() + 2; ++count) {
+            common::Bytes read(count, 0xEE);
+            const std::size_t available = std::min(count, expected.size() - from);
+            ASSERT_EQ(source.ReadAt(from, read.data(), count), available) << from << "+" << count;
+            EXPECT_TRUE(std::equal(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(available),
+                                   expected.begin() + static_cast<std::ptrdiff_t>(from)))
+                << from << "+" << count;
+        }
+}
 
 } // namespace toolkit::testing

@@ -101,8 +101,11 @@ TEST(CompileBank, WorkingFilesGoOnSuccessAndStayOnFailure) {
     const CompileRun failed = RunCompile(dir, BuildUserBank({piano}, {wave}, "Missing $ins 0\n"), Optimised());
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.Said("error : instrument isn't in user bank (Missing)"));
-    for (const char* name : {"map.ini", "pcm.tmp", "param.tmp", "report", "eg.tmp", "ptrkbd.tmp"})
+    for (const char* name : {"map.ini", "param.tmp", "report", "eg.tmp", "ptrkbd.tmp"})
         EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+    // The samples go from the bank into the ".94b": no sample image is written first.
+    for (const char* name : {"pcm.tmp", "pcm.low", "pcm.hi"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
 }
 
 TEST(CompileBank, PagFirstStartsPageOneAfterAPageOfZeros) {

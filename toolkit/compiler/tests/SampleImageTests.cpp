@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CompilerTestKit.h"
+#include "compiler/SampleImage.h"
 #include "compiler/WaveMapper.h"
 
 namespace toolkit {
@@ -190,6 +191,61 @@ TEST(SampleImage, WithSamplesOffTheMapIsTheSameAndNothingIsCopied) {
     EXPECT_FALSE(without.parsed.hasSamples);
     EXPECT_EQ(with.para, without.para);
     EXPECT_NE(with.mapIni.find("\ntotal size : "), std::string::npos);
+}
+
+// The image read in place: any range of it is what the waves and lanes make, in address
+// order whatever order they were added in, with zeros between them and after the
+// shorter lane.
+TEST(SampleImage, ReadsAnyRangeFromTheBankInPlace) {
+    // The bank: 64 samples whose low byte is their index and high byte 0x80 + index.
+    common::Bytes bank;
+    for (std::uint16_t i = 0; i < 64; ++i)
+        common::PutU16(bank, static_cast<std::uint16_t>(0x8000 | i << 8 | i));
+    MemorySource source(bank, "bank.94k");
+    SampleImage image(source);
+    std::vector<std::uint16_t> expected(40, 0);
+    const auto sample = [](std::uint32_t i) { return static_cast<std::uint16_t>(0x8000 | i << 8 | i); };
+    // A 16-bit wave of samples 10-14 and 2 pad words at word 30, and one of samples 0-3 at word 4.
+    image.AddWords(30, {20, 5, 2});
+    image.AddWords(4, {0, 4, 0});
+    for (std::uint32_t i = 0; i < 5; ++i)
+        expected[30 + i] = sample(10 + i);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        expected[4 + i] = sample(i);
+    // Lanes at word 12: low lane samples 40-42 then 1 pad and sample 50; high lane 60-61.
+    image.AddLanes(12, {{80, 3, 1}, {100, 1, 0}}, {{120, 2, 0}});
+    const std::uint32_t low[] = {40, 41, 42, 0, 50}, high[] = {60, 61};
+    for (std::uint32_t w = 0; w < 5; ++w)
+        expected[12 + w] = static_cast<std::uint16_t>((w == 3 ? 0 : sample(low[w]) >> 8) |
+                                                      (w < 2 ? (sample(high[w]) >> 8) << 8 : 0));
+    expected.resize(37);
+    common::Bytes whole;
+    for (std::uint16_t w : expected)
+        common::PutU16(whole, w);
+    testing::ExpectEveryRangeReads(image, whole);
+}
+
+// 8-bit waves fill what the 16-bit waves left of an early page after later pages were
+// written: the image holds them in their page, between the zeros of its end.
+TEST(SampleImage, EightBitWavesGoBackToAnEarlierPage) {
+    TempDir dir;
+    const WaveFile a = MakeWave("a", 0x30000, 1);
+    const WaveFile b = MakeWave("b", 0x30000, 2);
+    WaveFile low = MakeWave("low", 0x100, 0, 8);
+    for (std::size_t i = 0; i < low.samples.size(); ++i)
+        low.samples[i] = static_cast<std::int16_t>((i & 0x7F) << 8 | 0x11);
+    const CompileRun run = RunCompile(dir, BankOf({a, b, low}));
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(run.samp.size(), kSamplePageWords + 16 + 0x30000);
+    EXPECT_EQ(Slice(run, 16, 0x30000), Words(a, 0, 0x30000));
+    EXPECT_EQ(Slice(run, kSamplePageWords + 16, 0x30000), Words(b, 0, 0x30000));
+    std::vector<std::uint16_t> lane;
+    for (std::size_t i = 0; i < 0x100; ++i)
+        lane.push_back(static_cast<std::uint16_t>(i & 0x7F));
+    EXPECT_EQ(Slice(run, 16 + 0x30000, 0x100), lane);
+    const std::size_t rest = kSamplePageWords - (16 + 0x30000 + 0x100);
+    EXPECT_EQ(Slice(run, 16 + 0x30000 + 0x100, rest), std::vector<std::uint16_t>(rest, 0));
+    EXPECT_NE(run.mapIni.find("low.wav     \t0\t30010\t3010f\t0000\t0\t"), std::string::npos) << run.mapIni;
 }
 
 } // namespace

@@ -55,12 +55,11 @@ ExtractionRun Extract(const TempDir& dir, const Bytes& dls, bool compile, std::u
         run.progress.push_back(t);
         return false;
     };
-    hooks.compile = [&](const std::string& bank, const std::string& output, std::size_t instruments) {
-        run.userBank = ReadFileBytes(bank);
+    hooks.compile = [&](ByteSource& bank, const std::string& output, std::size_t instruments) {
+        EXPECT_TRUE(ReadAll(bank, run.userBank));
         if (!compile)
             return true;
-        FileSource source;
-        run.compiled = source.Open(bank) && job.Convert(source, output, true, 0, instruments);
+        run.compiled = job.Convert(bank, output, true, 0, instruments);
         return run.compiled;
     };
     hooks.fitMemory = fitMemory;
@@ -200,6 +199,15 @@ TEST(DlsExtraction, EightBitWavesAreWidenedAndUnloopedWavesGetTheirTail) {
     MemorySource firstSource(first);
     ASSERT_TRUE(ReadWaveFile(firstSource, WaveKind::Wav, "wav0.wav", wave, nullptr));
     EXPECT_EQ(wave.sampleCount, 108u);
+}
+
+// The widened view of 8-bit samples, read from any offset: the compiler's reads of a
+// wave's data start where its blocks do.
+TEST(DlsExtraction, WidenedSamplesReadFromAnyOffset) {
+    const Bytes eightBit = {0x00, 0x80, 0xFF, 0x7F, 0x81};
+    MemorySource parent(eightBit);
+    WidenedSource widened(parent);
+    toolkit::testing::ExpectEveryRangeReads(widened, {0, 0x80, 0, 0x00, 0, 0x7F, 0, 0xFF, 0, 0x01});
 }
 
 TEST(DlsExtraction, WaveWithItsOwnLoopKeepsItsLength) {
@@ -425,7 +433,7 @@ TEST(DlsExtraction, StopRequestEndsTheExtraction) {
         bool compiled = false;
         ExtractionHooks hooks;
         hooks.progress = [at](const std::string& t, std::uint32_t) { return t == at; };
-        hooks.compile = [&](const std::string&, const std::string&, std::size_t) { return compiled = true; };
+        hooks.compile = [&](ByteSource&, const std::string&, std::size_t) { return compiled = true; };
         DlsExtractor extractor(hooks);
         EXPECT_EQ(extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b")), 0);
         EXPECT_FALSE(compiled);
@@ -677,6 +685,71 @@ TEST(DlsExtractionFit, ABankThatCannotFitSaysSo) {
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_NE(run.messages[0].find("cannot be made to fit 0.5 MB"), std::string::npos) << run.messages[0];
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.94b")));
+}
+
+// The user bank the compiler reads holds the collection's samples where they lie and what
+// the extraction writes in memory, or beyond its memory budget in a working file beside
+// the output, removed at the end: the same bytes either way.
+TEST(DlsExtraction, TheUserBankBeyondItsMemoryBudgetGoesThroughAWorkingFile) {
+    struct Case {
+        const char* what;
+        Bytes dls;
+        std::uint64_t fitMemory;
+    };
+    const std::uint32_t count = 30000;
+    const Case cases[] = {
+        {"waves as in the collection", BuildDls(SmallCollection(false)), 0},
+        {"a wave the fit halved", BuildDls(fit::OneWave(fit::Sine(441.0, count, 20000, 20000, 2000))),
+         fit::kKeptByCard + fit::kOneParameterPage + fit::ImageOf(count) * 3 / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes userBanks[2], compiled[2];
+        bool spilled[2] = {true, false};
+        for (int i = 0; i < 2; ++i) {
+            TempDir dir;
+            WriteFile(dir.File("in.dls"), c.dls);
+            CompileJob job;
+            job.Settings().workDirectory = DirectoryOf(dir.File("x"));
+            ExtractionHooks hooks;
+            hooks.memoryBudget = i == 0 ? kPieceMemory : 0;
+            hooks.fitMemory = c.fitMemory;
+            hooks.fitWaves = true;
+            hooks.messages = [](const std::string& t) { ADD_FAILURE() << t; };
+            hooks.compile = [&](ByteSource& bank, const std::string& output, std::size_t instruments) {
+                spilled[i] = std::filesystem::exists(dir.File("out.94K.tmp"));
+                return ReadAll(bank, userBanks[i]) && job.Convert(bank, output, true, 0, instruments);
+            };
+            DlsExtractor extractor(hooks);
+            ASSERT_EQ(extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b")), 1);
+            compiled[i] = ReadFileBytes(dir.File("out.94b"));
+            EXPECT_FALSE(std::filesystem::exists(dir.File("out.94K.tmp")));
+            EXPECT_FALSE(std::filesystem::exists(dir.File("out.94K")));
+        }
+        EXPECT_FALSE(spilled[0]);
+        EXPECT_TRUE(spilled[1]);
+        EXPECT_FALSE(userBanks[0].empty());
+        EXPECT_EQ(userBanks[1], userBanks[0]);
+        EXPECT_EQ(compiled[1], compiled[0]);
+    }
+}
+
+// Kept, the user bank is the file the compiler read.
+TEST(DlsExtraction, AKeptUserBankIsTheOneCompiled) {
+    TempDir dir;
+    WriteFile(dir.File("in.dls"), BuildDls(SmallCollection(true)));
+    CompileJob job;
+    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
+    Bytes compiled;
+    ExtractionHooks hooks;
+    hooks.keepBank = true;
+    hooks.compile = [&](ByteSource& bank, const std::string& output, std::size_t instruments) {
+        return ReadAll(bank, compiled) && job.Convert(bank, output, true, 0, instruments);
+    };
+    DlsExtractor extractor(hooks);
+    ASSERT_EQ(extractor.Xtractbank(dir.File("in.dls"), dir.File("out.94b")), 1);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.94K")), compiled);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.94K.part")));
 }
 
 } // namespace

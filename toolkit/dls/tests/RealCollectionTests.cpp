@@ -87,10 +87,8 @@ TEST(DlsRealCollection, FluidGsConvertsIntoAValidBank) {
     job.SetMessages([&](const std::string& t) { messages.push_back(t); });
     ExtractionHooks hooks;
     hooks.messages = [&](const std::string& t) { messages.push_back(t); };
-    hooks.compile = [&](const std::string& bank, const std::string& output, std::size_t instruments) {
-        userBank = ReadFileBytes(bank);
-        FileSource in;
-        return in.Open(bank) && job.Convert(in, output, true, 0, instruments);
+    hooks.compile = [&](ByteSource& bank, const std::string& output, std::size_t instruments) {
+        return ReadAll(bank, userBank) && job.Convert(bank, output, true, 0, instruments);
     };
     DlsExtractor extractor(hooks);
     ASSERT_EQ(extractor.Xtractbank(dir.File("fluidgs.dls"), dir.File("fluidgs.94b")), 1)
