@@ -7,38 +7,29 @@
 
 namespace tessaly {
 
-namespace {
-
-template <typename T>
-void Bind(HMODULE module, T& entry, const char* name) {
-    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-} // namespace
-
 bool CDspLibrary::Load(const std::string& fileName, const SettingReader& settings) {
     Unload();
     module_.Attach(LoadLibraryA(fileName.c_str()));
     if (!module_.IsValid())
         return false;
     const HMODULE m = module_.Get();
-    Bind(m, bankLoad_, "bankLoad");
-    Bind(m, bankUnload_, "bankUnload");
-    Bind(m, bankSetPriority_, "bankSetPriority");
-    Bind(m, bankGetCaps_, "bankGetCaps");
-    Bind(m, memRead_, "memRead");
-    Bind(m, memGetMapAddress_, "memGetMapAddress");
-    Bind(m, hwResetArdel_, "HwResetArdel");
-    Bind(m, mpuMessage_, "mpuMessage");
-    Bind(m, mpuMessageAc_, "mpuMessageAc");
-    Bind(m, memLoadFirmware_, "memLoadFirmware");
-    Bind(m, memWrite_, "memWrite");
-    Bind(m, memSetMapAddress_, "memSetMapAddress");
-    Bind(m, upLoad_, "UpLoad");
-    Bind(m, waveSetPitch_, "waveSetPitch");
-    Bind(m, waveSetAuxVolume_, "waveSetAuxVolume");
-    Bind(m, waveSetMainVolume_, "waveSetMainVolume");
-    Bind(m, waveSetBufferSize_, "waveSetBufferSize");
+    fw::BindProc(m, bankLoad_, "bankLoad");
+    fw::BindProc(m, bankUnload_, "bankUnload");
+    fw::BindProc(m, bankSetPriority_, "bankSetPriority");
+    fw::BindProc(m, bankGetCaps_, "bankGetCaps");
+    fw::BindProc(m, memRead_, "memRead");
+    fw::BindProc(m, memGetMapAddress_, "memGetMapAddress");
+    fw::BindProc(m, hwResetArdel_, "HwResetArdel");
+    fw::BindProc(m, mpuMessage_, "mpuMessage");
+    fw::BindProc(m, mpuMessageAc_, "mpuMessageAc");
+    fw::BindProc(m, memLoadFirmware_, "memLoadFirmware");
+    fw::BindProc(m, memWrite_, "memWrite");
+    fw::BindProc(m, memSetMapAddress_, "memSetMapAddress");
+    fw::BindProc(m, upLoad_, "UpLoad");
+    fw::BindProc(m, waveSetPitch_, "waveSetPitch");
+    fw::BindProc(m, waveSetAuxVolume_, "waveSetAuxVolume");
+    fw::BindProc(m, waveSetMainVolume_, "waveSetMainVolume");
+    fw::BindProc(m, waveSetBufferSize_, "waveSetBufferSize");
     protection_.Read(settings);
     subNames_[0] = Read(settings, setting::kWaveOutSubName);
     subNames_[1] = Read(settings, setting::kWaveInSubName);

@@ -11,8 +11,8 @@ CProgramChoiceDialog::CProgramChoiceDialog(bool instrument) : CDialog(IDD_PROGRA
 
 BOOL CProgramChoiceDialog::OnInitDialog() {
     SetWindowText(Text(IDS_CHOICE_CAPTION).c_str());
-    SetDlgItemText(IDOK, Text(IDS_OK).c_str());
-    SetDlgItemText(IDCANCEL, Text(IDS_CANCEL).c_str());
+    SetDlgItemText(IDOK, Text(IDS_BUTTON_OK).c_str());
+    SetDlgItemText(IDCANCEL, Text(IDS_BUTTON_CANCEL).c_str());
     SetDlgItemText(IDC_STATIC_CHOICE_UPPER, Text(instrument_ ? IDS_CHOICE_MIDI_BANK : IDS_CHOICE_PROGRAM).c_str());
     SetDlgItemText(IDC_STATIC_CHOICE_LOWER, Text(instrument_ ? IDS_CHOICE_PROGRAM : IDS_CHOICE_KEY_RANGE).c_str());
     SetDlgItemText(IDC_STATIC_CHOICE_TO, Text(IDS_CHOICE_TO).c_str());

@@ -37,8 +37,8 @@ int CStartupBanksDialog::SelectedSlot() const {
 
 BOOL CStartupBanksDialog::OnInitDialog() {
     SetWindowText(Text(IDS_STARTUP_CAPTION).c_str());
-    SetDlgItemText(IDOK, Text(IDS_OK).c_str());
-    SetDlgItemText(IDCANCEL, Text(IDS_CANCEL).c_str());
+    SetDlgItemText(IDOK, Text(IDS_BUTTON_OK).c_str());
+    SetDlgItemText(IDCANCEL, Text(IDS_BUTTON_CANCEL).c_str());
 
     const fw::CListView list = List();
     RECT r;

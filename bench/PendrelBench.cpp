@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <fw/Handles.h>
+
 #include "CardClient.h"
 #include "Pendrel.h"
 
@@ -27,11 +29,6 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
-}
-
-template <typename T>
-T Entry(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 // Frame sizes of the three transfers as Pendrel and the card exchange them: a block read
@@ -149,9 +146,9 @@ double MegaBytes(HANDLE process) {
 }
 
 int Measure(HMODULE pendrel, DWORD pages, HANDLE cardProcess, CRawPipe& raw) {
-    const auto memRead = Entry<PFN_memRead>(pendrel, "memRead");
-    const auto memWrite = Entry<PFN_memWrite>(pendrel, "memWrite");
-    const auto mpuMessage = Entry<PFN_mpuMessage>(pendrel, "mpuMessage");
+    const auto memRead = fw::ProcAddress<PFN_memRead>(pendrel, "memRead");
+    const auto memWrite = fw::ProcAddress<PFN_memWrite>(pendrel, "memWrite");
+    const auto mpuMessage = fw::ProcAddress<PFN_mpuMessage>(pendrel, "mpuMessage");
     if (!memRead || !memWrite || !mpuMessage)
         return 1;
     const DWORD words = pages * 0x10000;

@@ -2,6 +2,24 @@
 # coverage, ASan and UBSan, and each target is one binary over a FuzzMain source.
 set(QUADREL_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
+# quadrel_fuzz_library(<name> SOURCES <sources...> LIBS <libraries...>)
+# the static library of a folder's fuzz targets, built in every mode (the native build
+# replays the seeds through it); its folder is where its users find the targets' header.
+function(quadrel_fuzz_library name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${F_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${F_LIBS})
+endfunction()
+
+# quadrel_add_seed_writer(NAME <name> SOURCE <source> LIBS <libraries...>)
+# the program that writes a folder's seeds as the fuzzers' starting corpus.
+function(quadrel_add_seed_writer)
+  cmake_parse_arguments(F "" "NAME;SOURCE" "LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCE})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} -fsanitize=address,undefined)
+endfunction()
+
 # quadrel_fuzz_instrument(<libraries...>)
 function(quadrel_fuzz_instrument)
   foreach(library ${ARGN})

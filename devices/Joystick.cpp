@@ -1,9 +1,12 @@
-// Joysticks of the device view: winmm's, captured by the system, and the joystick on the
-// virtual card's game port, read by a thread of the opener.
+// Joysticks of the device view: winmm's, captured by the system, the joystick on the
+// virtual card's game port, read by a thread of the opener, and the tests' stand-ins.
 #include "DeviceView.h"
 
 #include <windows.h>
 #include <mmsystem.h>
+
+#include <mutex>
+#include <set>
 
 #include <fw/WorkerThread.h>
 
@@ -12,6 +15,35 @@
 namespace devices {
 
 namespace {
+
+// A test stand-in: its stick rests in the middle of its axes.
+constexpr uint32_t kTestAxisMax = 65535;
+constexpr uint32_t kTestButtons = 4;
+
+std::mutex g_testCapturesLock;
+std::set<uint32_t> g_testCaptures;  // the stand-ins a window holds
+
+// One window at a time holds a stand-in, as the system lets one window capture a
+// joystick; its capture reports nothing.
+class CTestCapture : public CJoystickCapture {
+public:
+    explicit CTestCapture(uint32_t id) : id_(id) {}
+    ~CTestCapture() override {
+        if (!held_)
+            return;
+        std::lock_guard<std::mutex> lock(g_testCapturesLock);
+        g_testCaptures.erase(id_);
+    }
+    bool Take() {
+        std::lock_guard<std::mutex> lock(g_testCapturesLock);
+        held_ = g_testCaptures.insert(id_).second;
+        return held_;
+    }
+
+private:
+    uint32_t id_;
+    bool held_ = false;
+};
 
 bool CardGamePort(card::GamePortState& state) {
     card::CCardDeviceClient client;
@@ -79,6 +111,10 @@ bool GetJoystickCaps(const Device& device, JoystickCaps& caps) {
         caps = {system.wXmin, system.wXmax, system.wYmin, system.wYmax, system.wNumButtons};
         return true;
     }
+    if (device.source == DeviceSource::Test) {
+        caps = {0, kTestAxisMax, 0, kTestAxisMax, kTestButtons};
+        return true;
+    }
     card::GamePortState state;
     if (device.source != DeviceSource::Card || !CardGamePort(state) || !state.present)
         return false;
@@ -94,6 +130,10 @@ bool GetJoystickPosition(const Device& device, JoystickPosition& position) {
         if (joyGetPos(device.id, &info) != JOYERR_NOERROR)
             return false;
         position = {info.wXpos, info.wYpos, info.wButtons};
+        return true;
+    }
+    if (device.source == DeviceSource::Test) {
+        position = {kTestAxisMax / 2 + 1, kTestAxisMax / 2 + 1, 0};
         return true;
     }
     card::GamePortState state;
@@ -112,6 +152,10 @@ std::unique_ptr<CJoystickCapture> CJoystickCapture::Open(const Device& device, u
         if (joySetCapture(target, device.id, periodMs, TRUE) != JOYERR_NOERROR)
             return nullptr;
         return std::make_unique<CSystemCapture>(device.id);
+    }
+    if (device.source == DeviceSource::Test) {
+        auto capture = std::make_unique<CTestCapture>(device.id);
+        return capture->Take() ? std::move(capture) : nullptr;
     }
     if (device.source != DeviceSource::Card)
         return nullptr;

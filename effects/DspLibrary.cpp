@@ -12,11 +12,6 @@ const char* const kUnusedNames[10] = {"bankLoad",         "memRead",      "memGe
                                       "waveSetBufferSize", "waveSetPitch", "bankSetPriority",  "bankUnload",
                                       "memLoadFirmware",   "bankGetCaps"};
 
-template <typename T>
-void Bind(HMODULE module, T& entry, const char* name) {
-    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 } // namespace
 
 bool CDspLibrary::Load(const std::string& fileName) {
@@ -25,10 +20,10 @@ bool CDspLibrary::Load(const std::string& fileName) {
     if (!module_.IsValid())
         return false;
     const HMODULE m = module_.Get();
-    Bind(m, mpuMessage_, "mpuMessage");
-    Bind(m, mpuMessageAc_, "mpuMessageAc");
-    Bind(m, waveSetMainVolume_, "waveSetMainVolume");
-    Bind(m, waveSetAuxVolume_, "waveSetAuxVolume");
+    fw::BindProc(m, mpuMessage_, "mpuMessage");
+    fw::BindProc(m, mpuMessageAc_, "mpuMessageAc");
+    fw::BindProc(m, waveSetMainVolume_, "waveSetMainVolume");
+    fw::BindProc(m, waveSetAuxVolume_, "waveSetAuxVolume");
     for (int i = 0; i < 10; ++i)
         unused_[i] = GetProcAddress(m, kUnusedNames[i]);
     return true;

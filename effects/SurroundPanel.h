@@ -43,6 +43,8 @@ public:
     int Sound() const { return sound_; }
     int ControlChoice() const;
     bool JoystickCaptured() const { return capture_ != nullptr; }
+    // The joystick the last take chose (the first usable one), captured or not.
+    const devices::Device& Joystick() const { return joystick_; }
 
 protected:
     BOOL OnInitDialog() override;

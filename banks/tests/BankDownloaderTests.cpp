@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <iterator>
@@ -115,14 +116,8 @@ TEST_F(BankManager, DroppedFilesLoadBanksAndRefuseOthers) {
     ASSERT_TRUE(good.Written());
     const std::string missing = TempFolder() + "dropped-missing-" + Suffix() + ".94b";
     const std::string wave = TempFolder() + "dropped-" + Suffix() + ".wav";
-    std::string list = good.Path() + '\0' + missing + '\0' + wave + '\0' + '\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-    GlobalUnlock(memory);
     ResetBoxes();
-    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({good.Path(), missing, wave})), 0);
     const std::vector<std::string> expected = {
         "Can't download " + missing + " soundbank...",
         "Memory Manager Error 2: File " + wave + " is not compatible with Quadrel Series sound bank format."};
@@ -216,16 +211,7 @@ TEST_F(BankManager, LoadBankMessageAppliesOnlyPrioritiesUpTo127) {
     }
 }
 
-std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> b(id, id + 4);
-    const uint32_t size = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    b.insert(b.end(), data.begin(), data.end());
-    if (size & 1)
-        b.push_back(0);
-    return b;
-}
+using toolkit::dls::testing::RiffChunkBytes;
 
 TEST_F(BankManager, RmiDialogSplitsIntoTheCallersFiles) {
     std::vector<uint8_t> midi(25000), bank(777);
@@ -234,13 +220,13 @@ TEST_F(BankManager, RmiDialogSplitsIntoTheCallersFiles) {
     for (size_t i = 0; i < bank.size(); ++i)
         bank[i] = static_cast<uint8_t>(i * 5 + 1);
     std::vector<uint8_t> body = {'R', 'M', 'I', 'D'};
-    for (const auto& part : {Chunk("data", midi), Chunk("drsb", bank)})
+    for (const auto& part : {RiffChunkBytes("data", midi), RiffChunkBytes("drsb", bank)})
         body.insert(body.end(), part.begin(), part.end());
     const std::string folder = TempFolder();
     const std::string rmi = folder + "song-" + Suffix() + ".rmi";
     const std::string midiPath = folder + "midi-" + Suffix() + ".tmp";
     const std::string bankPath = folder + "bank-" + Suffix() + ".tmp";
-    WriteFile(rmi, Chunk("RIFF", body));
+    WriteFile(rmi, RiffChunkBytes("RIFF", body));
 
     struct Case {
         std::string source;
@@ -362,27 +348,21 @@ TEST_F(BankManager, DlsRoadLoadsTheExtractedBankAndKeepsItOnlyOnYes) {
     }
 }
 
-// Clicks control `g_cancelWith` of dialog 186 as soon as it shows.
-UINT g_cancelWith = 0;
-bool g_cancelled = false;
-
-BOOL CALLBACK CancelExtraction(HWND window, LPARAM) {
-    const HWND button = GetDlgItem(window, IDC_BUTTON_CANCEL_EXTRACTION);
-    if (!button)
-        return TRUE;
-    char text[64] = {};
-    GetWindowTextA(button, text, sizeof(text));
-    if (std::string(text) != "Cancel extraction")
-        return TRUE;
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(g_cancelWith, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    g_cancelled = true;
-    return FALSE;
-}
-
-void CALLBACK OnCancelTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), CancelExtraction, 0);
-    if (g_cancelled)
-        KillTimer(nullptr, timer);
+// Runs `open` and clicks control `control` of dialog 186 as soon as it shows; whether it did.
+bool CancelExtraction(UINT control, const std::function<void()>& open) {
+    return AnswerWhileShown(
+        [control](HWND window) {
+            const HWND button = GetDlgItem(window, IDC_BUTTON_CANCEL_EXTRACTION);
+            if (!button)
+                return false;
+            char text[64] = {};
+            GetWindowTextA(button, text, sizeof(text));
+            if (std::string(text) != "Cancel extraction")
+                return false;
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            return true;
+        },
+        open);
 }
 
 TEST_F(BankManager, CancelledExtractionLoadsNothing) {
@@ -396,12 +376,8 @@ TEST_F(BankManager, CancelledExtractionLoadsNothing) {
         fw::CFileDialogScript files;
         files.Choose(dls);
         ResetBoxes();
-        g_cancelWith = control;
-        g_cancelled = false;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 10, OnCancelTimer);
-        panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0);
-        KillTimer(nullptr, timer);
-        EXPECT_TRUE(g_cancelled) << control;
+        EXPECT_TRUE(CancelExtraction(control, [&] { panel_->Downloader().SendMessage(WM_COMMAND, ID_BANK_LOAD, 0); }))
+            << control;
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"DSL Sound Bank not extracted..."}) << control;
         EXPECT_EQ(Slots().GetItemText(0, 0), "- Free Slot (0) -") << control;
         EXPECT_EQ(TemporaryBanks(), before) << control;
@@ -413,7 +389,7 @@ TEST_F(BankManager, FailedExtractionLeavesNothingBehind) {
     OpenPanel();
     const JobFolder folder("dls-broken");
     const std::string dls = folder.File("broken.dls");
-    WriteFile(dls, Chunk("RIFF", {'D', 'L', 'S', ' ', 'j', 'u', 'n', 'k'}));
+    WriteFile(dls, RiffChunkBytes("RIFF", {'D', 'L', 'S', ' ', 'j', 'u', 'n', 'k'}));
     const std::set<std::string> before = TemporaryBanks();
     fw::CFileDialogScript files;
     files.Choose(dls);
@@ -480,14 +456,8 @@ TEST_F(BankManager, SoundFontsTakeTheDlsRoadFromLoadAndWhenDropped) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
     EXPECT_EQ(Slots().GetItemText(0, 1), "127");
 
-    std::string list = sf2 + '\0' + '\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-    GlobalUnlock(memory);
     ResetBoxes();
-    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    panel_->Downloader().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({sf2})), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save extracted file?"});
     EXPECT_EQ(Slots().GetItemText(1, 1), "127");
     EXPECT_EQ(TemporaryBanks(), before);
@@ -497,12 +467,12 @@ TEST_F(BankManager, RmiWithADlsCollectionTakesTheDlsRoad) {
     OpenPanel();
     const JobFolder folder("rmi-dls");
     std::vector<uint8_t> body = {'R', 'M', 'I', 'D'};
-    const auto midi = Chunk("data", std::vector<uint8_t>(300, 0x90));
+    const auto midi = RiffChunkBytes("data", std::vector<uint8_t>(300, 0x90));
     const auto collection = ReadFile(QUADREL_DLS_FIXTURE);
     body.insert(body.end(), midi.begin(), midi.end());
     body.insert(body.end(), collection.begin(), collection.end());
     const std::string rmi = folder.File("song.rmi");
-    WriteFile(rmi, Chunk("RIFF", body));
+    WriteFile(rmi, RiffChunkBytes("RIFF", body));
     const std::set<std::string> before = TemporaryBanks();
     fw::CFileDialogScript files;
     files.Choose(rmi);
@@ -579,21 +549,16 @@ const std::string kHardResetWarning =
     "Warning! You are about to reset the soundcard. Because it is very low level, this should be used with care. "
     "Do you wish to continue anyway?";
 
-// Presses Escape in dialog 188 as soon as it shows.
-bool g_escaped = false;
-
-BOOL CALLBACK EscapeDownload(HWND window, LPARAM) {
-    if (!GetDlgItem(window, IDC_ANIMATE_DOWNLOAD))
-        return TRUE;
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    g_escaped = true;
-    return FALSE;
-}
-
-void CALLBACK OnEscapeTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), EscapeDownload, 0);
-    if (g_escaped)
-        KillTimer(nullptr, timer);
+// Runs `open` and presses Escape in dialog 188 as soon as it shows; whether it did.
+bool EscapeDownload(const std::function<void()>& open) {
+    return AnswerWhileShown(
+        [](HWND window) {
+            if (!GetDlgItem(window, IDC_ANIMATE_DOWNLOAD))
+                return false;
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        },
+        open);
 }
 
 TEST_F(DefaultBank, SystemDefaultInitEmptiesAndLoadsTheSoundValueOnlyWhenItNamesAFile) {
@@ -633,11 +598,7 @@ TEST_F(DefaultBank, DefaultBankLoadClosedByEscapeShowsTheInitialisationError) {
     SetSound(sound.Path());
     OpenPanel();
     ResetBoxes();
-    g_escaped = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 10, OnEscapeTimer);
-    panel_->Downloader().SendMessage(WM_COMMAND, ID_MEMORY_DEFAULT_INIT, 0);
-    KillTimer(nullptr, timer);
-    EXPECT_TRUE(g_escaped);
+    EXPECT_TRUE(EscapeDownload([&] { panel_->Downloader().SendMessage(WM_COMMAND, ID_MEMORY_DEFAULT_INIT, 0); }));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kErrorInit});
 }
 

@@ -1,32 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/RmiSplit.h"
+#include "dls/tests/DlsBuilder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Append(Bytes& b, const char* id, const Bytes& data) {
-    b.insert(b.end(), id, id + 4);
-    const uint32_t size = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    b.insert(b.end(), data.begin(), data.end());
-    if (size & 1)
-        b.push_back(0);
-}
+using toolkit::dls::testing::RiffChunkBytes;
+using toolkit::dls::testing::RiffListBytes;
 
 Bytes Riff(const char* form, const std::vector<std::pair<const char*, Bytes>>& chunks) {
-    Bytes body(form, form + 4);
+    std::vector<Bytes> parts;
     for (const auto& c : chunks)
-        Append(body, c.first, c.second);
-    Bytes file;
-    Append(file, "RIFF", body);
-    return file;
+        parts.push_back(RiffChunkBytes(c.first, c.second));
+    return RiffListBytes("RIFF", form, parts);
 }
 
 Bytes Filled(size_t n, uint8_t seed) {
@@ -130,12 +120,7 @@ TEST(RmiSplit, StopsBetweenPieces) {
 
 TEST(RmiSplit, EmbeddedDlsCollectionWhenThereIsNoBank) {
     const Bytes dls = Riff("DLS ", {{"colh", Filled(4, 5)}, {"lins", Filled(33, 6)}});
-    Bytes body(4);
-    std::memcpy(body.data(), "RMID", 4);
-    Append(body, "data", Filled(11, 3));
-    body.insert(body.end(), dls.begin(), dls.end());
-    Bytes file;
-    Append(file, "RIFF", body);
+    const Bytes file = RiffListBytes("RIFF", "RMID", {RiffChunkBytes("data", Filled(11, 3)), dls});
     SplitRun run;
     Split(file, &run);
     EXPECT_EQ(run.result.bank, tessaly::ERmiBank::DlsCollection) << run.result.message;

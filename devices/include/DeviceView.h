@@ -132,7 +132,10 @@ public:
 };
 
 // Test only: `names` stand in for the system's devices of `kind` (source Test, ids 0 to
-// n - 1); nullptr gives the system's back. Applies to this module's lists only.
+// n - 1); nullptr gives the system's back. Applies to this module's lists only. A
+// stand-in joystick has axes 0 to 65535 and four buttons, its stick resting in the
+// middle; one window at a time can capture it (another Open gives null, as the system
+// refuses a joystick another window holds) and its capture reports nothing.
 void SetTestSystemDevices(DeviceKind kind, const std::vector<std::string>* names);
 
 } // namespace devices

@@ -1,6 +1,7 @@
 // Wave outputs and joysticks of the device view against a card served by the test: the
 // card's eight outputs and game port in the lists, an output played in real time and
-// kept by the card, a second opener refused, a joystick read and captured.
+// kept by the card, a second opener refused, a joystick read and captured, and the
+// tests' stand-in joysticks held by one window at a time.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,6 +32,7 @@ protected:
         SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe_.c_str());
     }
     void TearDown() override {
+        devices::SetTestSystemDevices(DeviceKind::Joystick, nullptr);
         server_.Stop();
         SetEnvironmentVariableA("QUADREL_CARD_PIPE", nullptr);
     }
@@ -131,6 +133,32 @@ TEST_F(WaveAndJoystick, TheGamePortsJoystickIsReadAndCaptured) {
     EXPECT_EQ(reports.Messages().back().wParam, static_cast<WPARAM>(JOY_BUTTON2CHG | JOY_BUTTON2));
     ASSERT_EQ(card_.GamePort().Set({false, 0, 0, 0}), 0u);  // unplugged
     ASSERT_TRUE(reports.WaitFor(kLost));
+}
+
+TEST_F(WaveAndJoystick, AStandInJoystickIsReadAndHeldByOneWindowAtATime) {
+    const std::vector<std::string> names = {"Test Stick"};
+    devices::SetTestSystemDevices(DeviceKind::Joystick, &names);
+    const auto list = devices::ListDevices(DeviceKind::Joystick);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (Device{DeviceKind::Joystick, DeviceSource::Test, 0, "Test Stick"}));
+    EXPECT_EQ(list[1].name, "Ardel 9407, Game Port");  // the card's follows
+    devices::JoystickCaps caps;
+    devices::JoystickPosition position;
+    ASSERT_TRUE(devices::GetJoystickCaps(list[0], caps));
+    EXPECT_EQ(caps.xMax, 65535u);
+    EXPECT_EQ(caps.yMax, 65535u);
+    EXPECT_EQ(caps.buttons, 4u);
+    ASSERT_TRUE(devices::GetJoystickPosition(list[0], position));
+    EXPECT_EQ(position.x, 32768u);
+    EXPECT_EQ(position.y, 32768u);
+    EXPECT_EQ(position.buttons, 0u);
+
+    devices_test::CMessageRecorder first({kLost}), second({kLost});
+    auto held = CJoystickCapture::Open(list[0], first.Window(), 100, kLost);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(CJoystickCapture::Open(list[0], second.Window(), 100, kLost), nullptr);
+    held.reset();
+    EXPECT_NE(CJoystickCapture::Open(list[0], second.Window(), 100, kLost), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <fw/Handles.h>
+
 #include "BankFixture.h"
 #include "CardServer.h"
 #include "PendrelHarness.h"
@@ -34,10 +36,9 @@ protected:
 
     void Bind() {
         const HMODULE module = PendrelModule();
-        getCaps_ = reinterpret_cast<PFN_bankGetCaps>(reinterpret_cast<void*>(GetProcAddress(module, "bankGetCaps")));
-        unload_ = reinterpret_cast<PFN_bankUnload>(reinterpret_cast<void*>(GetProcAddress(module, "bankUnload")));
-        setPriority_ =
-            reinterpret_cast<PFN_bankSetPriority>(reinterpret_cast<void*>(GetProcAddress(module, "bankSetPriority")));
+        fw::BindProc(module, getCaps_, "bankGetCaps");
+        fw::BindProc(module, unload_, "bankUnload");
+        fw::BindProc(module, setPriority_, "bankSetPriority");
         ASSERT_TRUE(getCaps_ && unload_ && setPriority_);
     }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <fw/Handles.h>
+
 #include "CardServer.h"
 
 namespace {
@@ -21,7 +23,7 @@ Harness* g_harness = nullptr;
 
 template <typename T>
 void Bind(T& entry, const char* name) {
-    entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(g_harness->module, name)));
+    fw::BindProc(g_harness->module, entry, name);
 }
 
 void BindAll() {

@@ -9,14 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fw/Handles.h>
+
 #include "Pendrel.h"
 
 namespace {
-
-template <typename T>
-T Entry(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 int Fail(const char* what, int round, unsigned long result) {
     std::printf("%s failed in round %d: %lu\n", what, round, result);
@@ -35,8 +32,8 @@ int main(int argc, char** argv) {
         return Fail("LoadLibrary", 0, GetLastError());
     const int rounds = std::atoi(argv[2]);
     if (std::strcmp(argv[1], "alloc") == 0) {
-        const auto memAlloc = Entry<PFN_memAlloc>(pendrel, "memAlloc");
-        const auto memFree = Entry<PFN_memFree>(pendrel, "memFree");
+        const auto memAlloc = fw::ProcAddress<PFN_memAlloc>(pendrel, "memAlloc");
+        const auto memFree = fw::ProcAddress<PFN_memFree>(pendrel, "memFree");
         for (int round = 0; round < rounds; ++round) {
             const DWORD block = memAlloc(0x100 + 0x10 * (round % 8), 0x20);
             if (block == 0)
@@ -47,8 +44,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const auto bankLoad = Entry<PFN_bankLoad>(pendrel, "bankLoad");
-    const auto bankUnload = Entry<PFN_bankUnload>(pendrel, "bankUnload");
+    const auto bankLoad = fw::ProcAddress<PFN_bankLoad>(pendrel, "bankLoad");
+    const auto bankUnload = fw::ProcAddress<PFN_bankUnload>(pendrel, "bankUnload");
     for (int round = 0; round < rounds; ++round) {
         const WORD slot = bankLoad(argv[3]);
         if (slot > 7)

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -36,6 +37,20 @@ using Frame = std::array<int16_t, 4>;
 // Runs of equal frames: the frame and how many times it came in a row.
 using Runs = std::vector<std::pair<Frame, size_t>>;
 
+// Stand-in joysticks listed before the card's game port, for as long as the object lives.
+class CStandInJoysticks {
+public:
+    explicit CStandInJoysticks(const std::vector<std::string>& names) {
+        devices::SetTestSystemDevices(devices::DeviceKind::Joystick, &names);
+    }
+    ~CStandInJoysticks() { devices::SetTestSystemDevices(devices::DeviceKind::Joystick, nullptr); }
+    CStandInJoysticks(const CStandInJoysticks&) = delete;
+    CStandInJoysticks& operator=(const CStandInJoysticks&) = delete;
+};
+
+const char kManyJoysticks[] = "Found more than one active joystick. Using the first one for control...";
+const char kCantCapture[] = "Can't open first joystick device!...";
+
 class SurroundPage : public ConsoleTest {
 protected:
     void SetUp() override {
@@ -58,17 +73,22 @@ protected:
         }
         WriteFile(sounds_ + "\\" + name, bytes);
     }
-    // Opens on preset 2 with the Surround page active.
-    void Open(int volume = 0, int delay = 0) {
+    // Opens on preset 2 with the Surround page active; the boxes of the page's start
+    // are kept.
+    void OpenSeeingBoxes(int volume = 0, int delay = 0) {
         PresetImage image = Numbered(4);
         EffectsPreset preset;
         image.Read(2, &preset);
         preset.Set(field::kSurroundVolume, volume);
         preset.Set(field::kSurroundDelay, delay);
         image.Write(2, preset);
+        Answer({});
         OpenPanel(image);
         ASSERT_TRUE(panel_->SetActivePage(CMainPanel::kSurroundPage));
         Pump();
+    }
+    void Open(int volume = 0, int delay = 0) {
+        OpenSeeingBoxes(volume, delay);
         Answer({});
     }
     CSurroundPanel& Surround() { return panel_->Surround(); }
@@ -114,6 +134,11 @@ protected:
         return {c.mainLeft, c.mainRight, c.auxLeft, c.auxRight};
     }
     std::string Message(UINT id) { return Text(id); }
+    // How many of the boxes since the last script showed `text`.
+    static int Shown(const std::string& text) {
+        const std::vector<std::string> boxes = BoxTexts();
+        return static_cast<int>(std::count(boxes.begin(), boxes.end(), text));
+    }
 
     std::string sounds_;
 };
@@ -306,6 +331,58 @@ TEST_F(SurroundPage, TheJoystickOnTheGamePortMovesTheSoundAndItsButtonsChangeIt)
     EXPECT_TRUE(Surround().ThreeDRunning());
     Press(30, 30);
     EXPECT_EQ(Gains(), ThreeDGainsAt(30, 30, w, h));
+}
+
+TEST_F(SurroundPage, WithTwoJoysticksTheFirstIsTakenAndTheUserTold) {
+    const CStandInJoysticks sticks({"Test Stick"});
+    ASSERT_EQ(Card().GamePort().Set({true, 32768, 32768, 0}), 0u);  // and one on the card's game port
+    OpenSeeingBoxes();
+    // The page's try at its start tells (once, among the console's start-up boxes),
+    // preselects the joystick and lets it go again.
+    EXPECT_EQ(Shown(kManyJoysticks), 1);
+    EXPECT_EQ(Surround().ControlChoice(), CSurroundPanel::kControlJoystick);
+    EXPECT_FALSE(Surround().JoystickCaptured());
+    EnterFourSpeakerMode();
+    Answer({});
+    ClickOn(IDC_BUTTON_BOOST);
+    ASSERT_TRUE(Surround().ThreeDRunning());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kManyJoysticks});
+    ASSERT_TRUE(Surround().JoystickCaptured());
+    EXPECT_EQ(Surround().Joystick().name, "Test Stick");
+    EXPECT_EQ(Surround().ControlChoice(), CSurroundPanel::kControlJoystick);
+}
+
+TEST_F(SurroundPage, AJoystickThatCannotBeCapturedLeavesTheMouse) {
+    const CStandInJoysticks sticks({"Test Stick"});
+    // Held by another program's window: the page lists it but cannot capture it.
+    auto held = devices::CJoystickCapture::Open(devices::ListDevices(devices::DeviceKind::Joystick).at(0), 0,
+                                                CSurroundPanel::kJoystickPeriodMs, 0);
+    ASSERT_NE(held, nullptr);
+    OpenSeeingBoxes();
+    EXPECT_EQ(Shown(kCantCapture), 1);
+    EXPECT_EQ(Surround().ControlChoice(), CSurroundPanel::kControlMouse);
+    EnterFourSpeakerMode();
+    ClickOn(IDC_BUTTON_BOOST);
+    ASSERT_TRUE(Surround().ThreeDRunning());
+    Answer({});
+    ChooseControl(CSurroundPanel::kControlJoystick);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kCantCapture, Message(IDS_NO_JOYSTICK)}));
+    EXPECT_EQ(Surround().Joystick().name, "Test Stick");
+    EXPECT_FALSE(Surround().JoystickCaptured());
+    EXPECT_EQ(Surround().ControlChoice(), CSurroundPanel::kControlMouse);
+    // The mouse still moves the sound.
+    const RECT p = Surround().Picture();
+    Press(30, 30);
+    EXPECT_EQ(Surround().ThreeDPoint().x, 30);
+    EXPECT_EQ(Gains(), ThreeDGainsAt(30, 30, p.right - p.left, p.bottom - p.top));
+
+    // Let go by the other program: choosing the joystick takes it.
+    held.reset();
+    Answer({});
+    ChooseControl(CSurroundPanel::kControlJoystick);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(Surround().JoystickCaptured());
+    EXPECT_EQ(Surround().ControlChoice(), CSurroundPanel::kControlJoystick);
 }
 
 TEST_F(SurroundPage, WithoutAJoystickTheMouseStays) {

@@ -3,18 +3,8 @@
 # them beside this script. Each icon is drawn large and scaled to 32 and 16 pixels.
 set -euo pipefail
 cd "$(dirname "$0")"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source ../common/art.sh
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-
-# icon NAME DRAW-ARGUMENTS...: a 256-pixel drawing scaled into a two-size icon.
-icon() {
-  local name=$1; shift
-  convert -size 256x256 xc:none "$@" "$work/$name.png"
-  convert "$work/$name.png" -filter Lanczos -resize 32x32 "$work/$name-32.png"
-  convert "$work/$name.png" -filter Lanczos -resize 16x16 "$work/$name-16.png"
-  convert "$work/$name-16.png" "$work/$name-32.png" "$name.ico"
-}
 
 # 137, the program: four tiles on a dark blue ground.
 icon manager \

@@ -4,17 +4,7 @@
 # (../Lumora/ravelo.ico), so the window, the tabs and the shared boxes show one icon.
 set -euo pipefail
 cd "$(dirname "$0")"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# icon NAME DRAW-ARGUMENTS...: a 256-pixel drawing scaled into a two-size icon.
-icon() {
-  local name=$1; shift
-  convert -size 256x256 xc:none "$@" "$work/$name.png"
-  convert "$work/$name.png" -filter Lanczos -resize 32x32 "$work/$name-32.png"
-  convert "$work/$name.png" -filter Lanczos -resize 16x16 "$work/$name-16.png"
-  convert "$work/$name-16.png" "$work/$name-32.png" "$name.ico"
-}
+source ../common/art.sh
 
 # bmp NAME WIDTH HEIGHT DRAW-ARGUMENTS...: a 24-bit bitmap on the dialog grey.
 bmp() {

@@ -116,6 +116,19 @@ using CBitmap = CUniqueHandle<GdiObjectTraits<HBITMAP>>;
 using CPen = CUniqueHandle<GdiObjectTraits<HPEN>>;
 using CMemoryDC = CUniqueHandle<MemoryDcTraits>;
 
+// The function `name` exported by `module`, as the function-pointer type T; null when
+// the module does not export it.
+template <typename T>
+T ProcAddress(HMODULE module, const char* name) {
+    return reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// The same, stored in `entry` (null when the module does not export it).
+template <typename T>
+void BindProc(HMODULE module, T& entry, const char* name) {
+    entry = ProcAddress<T>(module, name);
+}
+
 // A window's device context from GetDC (the screen's for a null window), released to
 // that window by the destructor. Does not own the window.
 class CClientDC {

@@ -11,15 +11,6 @@ using namespace common;
 namespace toolkit {
 namespace {
 
-using testing::BuildUserBank;
-using testing::CompileRun;
-using testing::InstrumentFile;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::RunCompile;
-using testing::TempDir;
-using testing::WaveFile;
-
 // Two instruments and a drum set of two keys in one exclusive group.
 CompileRun GoodBank(const TempDir& dir) {
     const WaveFile wave = MakeWave("w", 8, 1);

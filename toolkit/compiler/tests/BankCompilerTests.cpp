@@ -13,17 +13,6 @@ using namespace common;
 namespace toolkit {
 namespace {
 
-using testing::BuildUserBank;
-using testing::CompileRun;
-using testing::InstrumentFile;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::RunCompile;
-using testing::RunOptions;
-using testing::Split;
-using testing::TempDir;
-using testing::WaveFile;
-
 RunOptions Optimised() {
     RunOptions options;
     options.optimise = true;

@@ -11,13 +11,6 @@
 namespace toolkit {
 namespace {
 
-using testing::BuildUserBank;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::TempDir;
-using testing::WaveFile;
-using testing::WriteFile;
-
 struct Job {
     explicit Job(const TempDir& dir, const std::string& input) {
         job.Settings().input = dir.File(input);

@@ -1,5 +1,5 @@
-// The compiler tests' compile run, which keeps what the compiler reports, and the check
-// every compiled bank must pass.
+// The compiler tests' compile run, which keeps what the compiler reports, the check
+// every compiled bank must pass, and the kit's names as the tests in `toolkit` use them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,3 +53,23 @@ CompileRun RunCompile(const TempDir& dir, const common::Bytes& source, const Run
 void ExpectBankInvariants(const CompileRun& run);
 
 } // namespace toolkit::testing
+
+namespace toolkit {
+
+// A `using namespace` would clash with GoogleTest's own `testing` inside `toolkit`.
+using testing::BuildMins;
+using testing::BuildUserBank;
+using testing::CompileRun;
+using testing::InstrumentFile;
+using testing::MakeInstrument;
+using testing::MakeWave;
+using testing::ReadFileBytes;
+using testing::ReferenceTo;
+using testing::RunCompile;
+using testing::RunOptions;
+using testing::Split;
+using testing::TempDir;
+using testing::WaveFile;
+using testing::WriteFile;
+
+} // namespace toolkit

@@ -10,18 +10,6 @@
 namespace toolkit {
 namespace {
 
-using testing::BuildMins;
-using testing::BuildUserBank;
-using testing::CompileRun;
-using testing::InstrumentFile;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::ReferenceTo;
-using testing::RunCompile;
-using testing::Split;
-using testing::TempDir;
-using testing::WaveFile;
-
 bool Relocated(const CompileRun& run, std::uint32_t word, std::uint8_t kind, std::uint8_t page) {
     for (const Relocation& r : run.parsed.relocations)
         if (r.offset == 2 * word && r.kind == kind && r.page == page)

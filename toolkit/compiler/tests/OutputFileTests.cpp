@@ -11,22 +11,12 @@
 #include <unistd.h>
 #endif
 
-#include "BankFixtures.h"
-#include "TestFiles.h"
-#include "compiler/BankCompiler.h"
+#include "CompilerTestKit.h"
 
 using namespace common;
 
 namespace toolkit {
 namespace {
-
-using testing::BuildUserBank;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WaveFile;
-using testing::WriteFile;
 
 const Bytes kOldBank = {'o', 'l', 'd', ' ', 'b', 'a', 'n', 'k'};
 

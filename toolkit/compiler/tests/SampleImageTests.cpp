@@ -9,16 +9,6 @@
 namespace toolkit {
 namespace {
 
-using testing::BuildUserBank;
-using testing::CompileRun;
-using testing::InstrumentFile;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::RunCompile;
-using testing::RunOptions;
-using testing::TempDir;
-using testing::WaveFile;
-
 // A bank with one instrument per wave, each on its own program.
 common::Bytes BankOf(const std::vector<WaveFile>& waves) {
     std::vector<InstrumentFile> instruments;

@@ -11,17 +11,6 @@ using namespace common;
 namespace toolkit {
 namespace {
 
-using testing::BuildUserBank;
-using testing::CompileRun;
-using testing::InstrumentFile;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::RunCompile;
-using testing::RunOptions;
-using testing::Split;
-using testing::TempDir;
-using testing::WaveFile;
-
 RunOptions Sharing(bool on) {
     RunOptions options;
     options.optimise = on;

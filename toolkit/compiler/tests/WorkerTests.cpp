@@ -22,12 +22,6 @@ using namespace common;
 namespace toolkit {
 namespace {
 
-using testing::BuildUserBank;
-using testing::MakeInstrument;
-using testing::MakeWave;
-using testing::TempDir;
-using testing::WaveFile;
-
 constexpr UINT kSucceeded = WM_APP + 1;
 constexpr UINT kFailed = WM_APP + 2;
 constexpr UINT kStatus = WM_APP + 3;
