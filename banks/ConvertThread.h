@@ -17,7 +17,6 @@ public:
     CWinThreadConvert94LTo94K(std::string listPath, std::string descriptionPath, HWND window, UINT message,
                               HWND statusLabel);
     ~CWinThreadConvert94LTo94K() override { Stop(); }
-    const std::string& ListPath() const { return listPath_; }
     const std::string& DescriptionPath() const { return descriptionPath_; }
 
 protected:

@@ -25,7 +25,6 @@ public:
     // False (with GetLastError) when the library could not be loaded.
     bool Load(const std::string& fileName, const SettingReader& settings);
     void Unload();
-    bool IsLoaded() const { return module_.IsValid(); }
 
     // The window that hears UM_DSPCALL (the main panel); none: nothing is sent.
     void SetMainWindow(HWND window) { mainWindow_ = window; }

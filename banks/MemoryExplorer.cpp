@@ -462,7 +462,6 @@ bool CMemoryExplorer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
         result = OnDspCall(wParam);
         return true;
     case UM_MEMORYCHANGED:
-        ++memoryChanges_;
         if (view_.IsWindow())
             view_.PostMessage(UM_MEMORYCHANGED, wParam, lParam);
         result = 0;

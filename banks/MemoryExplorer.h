@@ -42,9 +42,8 @@ public:
     CMemoryView& View() { return view_; }
     CVirtualPiano& Keyboard() { return keyboard_; }
     fw::CMenuStrip& MenuBar() { return menuBar_; }
-    // The wParam of every UM_DSPCALL received so far, in order; UM_MEMORYCHANGED count.
+    // The wParam of every UM_DSPCALL received so far, in order.
     const std::vector<int>& DspCalls() const { return dspCalls_; }
-    int MemoryChanges() const { return memoryChanges_; }
     // The patch of the last UM_SELECTPATCH, and how many arrived.
     const PatchChoice& LastPatch() const { return patch_; }
     int PatchChoices() const { return patchChoices_; }
@@ -125,7 +124,6 @@ private:
     bool clockForwarding_ = false;
     int guardClosed_ = 0;  // the ports a guarded call closed: bit 0 input, bit 1 output
     std::vector<int> dspCalls_;
-    int memoryChanges_ = 0;
     PatchChoice patch_;
     int patchChoices_ = 0;
 };

@@ -44,7 +44,6 @@ public:
     int Kind() const { return kind_; }
     int DisplayOffset() const { return offset_; }
     int ChosenSlot() const { return slot_; }
-    const PatchChoice& Choice() const { return choice_; }
     const std::vector<SBlockRow>& Blocks() const { return blocks_; }
     fw::CMenuStrip& MenuBar() { return menuBar_; }
     // Paints the memory strip of the block view into `dc` over `area`.

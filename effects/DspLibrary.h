@@ -25,7 +25,6 @@ public:
     // library could not be loaded.
     bool Load(const std::string& fileName);
     void Unload();
-    bool IsLoaded() const { return module_.IsValid(); }
     // Whether the named entry point (one of the fourteen) was found.
     bool IsBound(const char* name) const;
 

@@ -25,7 +25,6 @@ public:
     explicit CMidiINWaveEffectsPanel(CConsole& console);
 
     int Source() const { return source_; }
-    bool BusWanted() const { return busWanted_; }
     // Set while the page itself moves a knob or writes the mixer: the sheet drops the
     // mixer's change notifications meanwhile.
     bool Refreshing() const { return refreshing_; }

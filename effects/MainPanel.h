@@ -42,7 +42,6 @@ public:
     // The bus dialog, null before its first use; docked while the sheet is widened for it.
     CBusDialog* Bus() const { return bus_.get(); }
     bool BusDocked() const { return busDocked_; }
-    bool Initialised() const { return initialised_; }
     // The status fields' texts as shown: "%03d :", the name with " (*)" when modified.
     std::string NumberField() const;
     std::string NameField() const;

@@ -145,13 +145,6 @@ bool CPresetStore::ReplaceWith(const std::string& source) {
     return ReadWholeFile(source, bytes) && ReplaceFile(Path(), bytes);
 }
 
-bool CPresetStore::AnyModified() const {
-    for (bool flag : modified_)
-        if (flag)
-            return true;
-    return false;
-}
-
 void CPresetStore::ClearModified() {
     for (bool& flag : modified_)
         flag = false;

@@ -52,7 +52,6 @@ public:
 
     bool IsModified(EPanel panel) const { return modified_[static_cast<int>(panel)]; }
     void SetModified(EPanel panel, bool modified) { modified_[static_cast<int>(panel)] = modified; }
-    bool AnyModified() const;
     void ClearModified();
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CardDeviceRequests.h"
+#include "cardmodel/CardFrame.h"
 
 using namespace common;
 
@@ -46,20 +47,10 @@ uint32_t CCardClient::Poke(uint32_t address, const std::vector<uint16_t>& words)
 }
 
 uint32_t CCardClient::Journal(uint32_t fromSequence, std::vector<JournalEntry>& entries, uint32_t& nextSequence) {
-    entries.clear();
-    for (;;) {
-        std::vector<uint8_t> reply;
-        if (const uint32_t status = Call(kInspectJournal, U32Fields({fromSequence}), &reply))
-            return status;
-        ByteReader in(reply.data(), reply.size());
-        std::vector<JournalEntry> part;
-        if (!DecodeJournal(in, nextSequence, part))
-            return kErrorInvalidData;
-        if (part.empty())
-            return 0;
-        fromSequence = part.back().sequence + 1;
-        entries.insert(entries.end(), part.begin(), part.end());
-    }
+    const auto call = [this](const std::vector<uint8_t>& body, std::vector<uint8_t>& reply) {
+        return Call(kInspectJournal, body, &reply);
+    };
+    return ReadJournalParts(call, DecodeJournal, fromSequence, entries, nextSequence);
 }
 
 uint32_t CCardClient::ClearJournal() { return Call(kInspectClearJournal, {}); }

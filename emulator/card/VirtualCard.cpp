@@ -91,8 +91,8 @@ uint32_t Volume(CardState& card, DriverRequest& r, bool aux) {
 VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
     InstallDriverRequests();
     InstallInspection();
-    InstallProgramRegister([this](uint32_t code, RegisterHandler handler) { frameHandlers_[code] = std::move(handler); });
-    const auto install = [this](uint32_t code, bool journaled, DeviceHandler handler) {
+    InstallProgramRegister([this](uint32_t code, FrameHandler handler) { frameHandlers_[code] = std::move(handler); });
+    const auto install = [this](uint32_t code, bool journaled, ConnectionHandler handler) {
         connectionHandlers_[code] = {std::move(handler), journaled};
     };
     InstallCardDevices(devices_, install);
@@ -102,7 +102,7 @@ VirtualCard::VirtualCard(uint32_t pages) : state_(pages) {
         return SpeakerGains{c.mainLeft, c.mainRight, c.auxLeft, c.auxRight};
     };
     InstallCardOutputs({mixer_, waves_, gamePort_, devices_, gains}, install);
-    synth::InstallSynth(synth_, capture_, [this](uint32_t code, synth::SynthHandler handler) {
+    synth::InstallSynth(synth_, capture_, [this](uint32_t code, FrameHandler handler) {
         frameHandlers_[code] = std::move(handler);
     });
     devices_.SetMidiSink([this](const MidiJournalEntry& e) {
@@ -205,11 +205,7 @@ void VirtualCard::InstallInspection() {
         uint32_t from = 0;
         if (!in.U32(from) || !in.AtEnd())
             return kErrorInvalidParameter;
-        std::vector<JournalEntry> entries;
-        for (const JournalEntry& e : journal_)
-            if (e.sequence >= from)
-                entries.push_back(e);
-        EncodeJournal(entries, sequence_, out);
+        EncodeJournal(journal_.From(from), journal_.Next(), out);
         return 0u;
     };
     const auto simple = [](std::function<void()> action) {
@@ -220,7 +216,7 @@ void VirtualCard::InstallInspection() {
             return 0u;
         };
     };
-    frameHandlers_[kInspectClearJournal] = simple([this] { journal_.clear(); });
+    frameHandlers_[kInspectClearJournal] = simple([this] { journal_.Clear(); });
     frameHandlers_[kInspectJournalData] = [this](ByteReader& in, std::vector<uint8_t>&) {
         uint32_t keep = 0;
         if (!in.U32(keep) || !in.AtEnd() || keep > 1)
@@ -292,7 +288,7 @@ bool VirtualCard::TakeFault(uint32_t code, uint32_t& error) {
 }
 
 void VirtualCard::Remember(uint32_t code, uint32_t status, const std::vector<uint8_t>& input, const DriverData& data) {
-    JournalEntry entry{sequence_++, code, status, input, {}, 0};
+    JournalEntry entry{0, code, status, input, {}, 0};
     for (const std::vector<uint8_t>* part : data.parts) {
         if (!part)
             continue;
@@ -300,9 +296,7 @@ void VirtualCard::Remember(uint32_t code, uint32_t status, const std::vector<uin
         if (keepJournalData_)
             entry.data.insert(entry.data.end(), part->begin(), part->end());
     }
-    journal_.push_back(std::move(entry));
-    if (journal_.size() > kJournalLimit)
-        journal_.pop_front();
+    journal_.Add(std::move(entry));
 }
 
 uint32_t VirtualCard::ServeCardRequest(uint32_t code, const CardRequest& request, uint32_t connection,
@@ -368,7 +362,7 @@ void VirtualCard::ResetLocked() {
     state_.controls.clear();
     state_.channels = {};
     state_.firmware = FirmwareState{};
-    journal_.clear();
+    journal_.Clear();
     faults_.clear();
 }
 
@@ -386,16 +380,12 @@ void VirtualCard::Reset() {
 
 std::vector<JournalEntry> VirtualCard::Journal(uint32_t fromSequence) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<JournalEntry> entries;
-    for (const JournalEntry& e : journal_)
-        if (e.sequence >= fromSequence)
-            entries.push_back(e);
-    return entries;
+    return journal_.From(fromSequence);
 }
 
 uint32_t VirtualCard::NextSequence() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return sequence_;
+    return journal_.Next();
 }
 
 void VirtualCard::KeepJournalData(bool keep) {
@@ -405,7 +395,7 @@ void VirtualCard::KeepJournalData(bool keep) {
 
 void VirtualCard::ClearJournal() {
     std::lock_guard<std::mutex> lock(mutex_);
-    journal_.clear();
+    journal_.Clear();
 }
 
 void VirtualCard::FailNext(uint32_t code, uint32_t count, uint32_t error, uint32_t skip) {

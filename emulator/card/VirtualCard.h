@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +18,7 @@
 #include "card/BankPlacement.h"
 #include "card/CardMemory.h"
 #include "cardmodel/CardFrame.h"
+#include "cardmodel/SequenceJournal.h"
 #include "synth/Synth.h"
 #include "synth/SynthRequests.h"
 
@@ -73,12 +73,9 @@ class VirtualCard {
 public:
     // A driver request's handler: fills the data flowing back, returns the status.
     using DriverHandler = std::function<uint32_t(CardState&, cardmodel::DriverRequest&)>;
-    // A card request's handler (codes outside the driver's table): reads its own body,
-    // appends its reply body to `out` (which may already hold the frame's header),
-    // returns the status.
-    using FrameHandler = std::function<uint32_t(common::ByteReader&, std::vector<uint8_t>&)>;
-    // The same, told which connection sent the request (ports belong to connections).
-    using ConnectionHandler = std::function<uint32_t(uint32_t connection, common::ByteReader&, std::vector<uint8_t>&)>;
+    // A card request's handler, without and with the connection that sent it.
+    using FrameHandler = cardmodel::FrameHandler;
+    using ConnectionHandler = cardmodel::ConnectionHandler;
 
     explicit VirtualCard(uint32_t pages = kDefaultPages);
     VirtualCard(const VirtualCard&) = delete;
@@ -161,8 +158,7 @@ private:
     std::map<uint32_t, DriverHandler> driverHandlers_;
     std::map<uint32_t, FrameHandler> frameHandlers_;
     std::map<uint32_t, CardRequest> connectionHandlers_;
-    std::deque<JournalEntry> journal_;
-    uint32_t sequence_ = 0;
+    cardmodel::SequenceJournal<JournalEntry> journal_{kJournalLimit};
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
     bool keepJournalData_ = true;

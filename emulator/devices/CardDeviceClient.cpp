@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "cardmodel/CardFrame.h"
+
 using namespace common;
 
 namespace card {
@@ -124,20 +126,10 @@ uint32_t CCardDeviceClient::InjectMidiIn(uint32_t id, const std::vector<midi::Ev
 
 uint32_t CCardDeviceClient::MidiJournal(uint32_t fromSequence, std::vector<MidiJournalEntry>& entries,
                                         uint32_t& nextSequence) {
-    entries.clear();
-    for (;;) {
-        std::vector<uint8_t> reply;
-        if (const uint32_t status = Call(kMidiJournal, U32Fields({fromSequence}), &reply))
-            return status;
-        ByteReader in(reply.data(), reply.size());
-        std::vector<MidiJournalEntry> part;
-        if (!DecodeMidiJournal(in, nextSequence, part))
-            return kErrorInvalidData;
-        if (part.empty())
-            return 0;
-        fromSequence = part.back().sequence + 1;
-        entries.insert(entries.end(), part.begin(), part.end());
-    }
+    const auto call = [this](const std::vector<uint8_t>& body, std::vector<uint8_t>& reply) {
+        return Call(kMidiJournal, body, &reply);
+    };
+    return ReadJournalParts(call, DecodeMidiJournal, fromSequence, entries, nextSequence);
 }
 
 uint32_t CCardDeviceClient::MixerState(std::vector<MixerControl>& controls) {

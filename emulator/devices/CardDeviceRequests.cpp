@@ -31,7 +31,7 @@ bool ReadEvent(ByteReader& in, midi::Event& e) {
 }
 
 // A request whose body is one port id.
-DeviceHandler OnPort(std::function<uint32_t(uint32_t id, uint32_t connection, std::vector<uint8_t>&)> act) {
+cardmodel::ConnectionHandler OnPort(std::function<uint32_t(uint32_t id, uint32_t connection, std::vector<uint8_t>&)> act) {
     return [act](uint32_t connection, ByteReader& in, std::vector<uint8_t>& out) {
         uint32_t id = 0;
         if (!in.U32(id) || !in.AtEnd())
@@ -41,7 +41,7 @@ DeviceHandler OnPort(std::function<uint32_t(uint32_t id, uint32_t connection, st
 }
 
 // A request whose body is a port id and its events.
-DeviceHandler OnEvents(std::function<uint32_t(uint32_t id, uint32_t connection, const std::vector<midi::Event>&)> act) {
+cardmodel::ConnectionHandler OnEvents(std::function<uint32_t(uint32_t id, uint32_t connection, const std::vector<midi::Event>&)> act) {
     return [act](uint32_t connection, ByteReader& in, std::vector<uint8_t>&) {
         uint32_t id = 0;
         std::vector<midi::Event> events;
@@ -142,7 +142,7 @@ bool DecodeMidiJournal(ByteReader& in, uint32_t& nextSequence, std::vector<MidiJ
 }
 
 void InstallCardDevices(CardDevices& devices,
-                        const std::function<void(uint32_t code, bool journaled, DeviceHandler handler)>& install) {
+                        const std::function<void(uint32_t code, bool journaled, cardmodel::ConnectionHandler handler)>& install) {
     CardDevices* d = &devices;
     install(kDeviceList, false, [d](uint32_t, ByteReader& in, std::vector<uint8_t>& out) {
         if (!in.AtEnd())

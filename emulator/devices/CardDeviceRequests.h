@@ -19,6 +19,7 @@
 
 #include "CardDevices.h"
 #include "common/ByteOrder.h"
+#include "cardmodel/CardFrame.h"
 #include "cardmodel/DeviceRequests.h"
 
 namespace card {
@@ -57,12 +58,9 @@ size_t EncodeMidiJournal(const std::vector<MidiJournalEntry>& entries, uint32_t 
                          std::vector<uint8_t>& out);
 bool DecodeMidiJournal(common::ByteReader& in, uint32_t& nextSequence, std::vector<MidiJournalEntry>& entries);
 
-// A device request's handler: the connection that sent it, its body, its reply body.
-using DeviceHandler = std::function<uint32_t(uint32_t connection, common::ByteReader&, std::vector<uint8_t>&)>;
-
 // Hands the device requests' handlers to `install` (the card's dispatch table);
 // `journaled` asks for the request to be kept in the card's request journal.
 void InstallCardDevices(CardDevices& devices,
-                        const std::function<void(uint32_t code, bool journaled, DeviceHandler handler)>& install);
+                        const std::function<void(uint32_t code, bool journaled, cardmodel::ConnectionHandler handler)>& install);
 
 } // namespace card

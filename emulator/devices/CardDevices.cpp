@@ -99,12 +99,9 @@ bool CardDevices::Holds(DeviceKind kind, uint32_t id, uint32_t connection) const
 }
 
 void CardDevices::Record(MidiEntryKind kind, const midi::Event& event) {
-    MidiJournalEntry entry{sequence_++, clock_(), kind, event};
+    const MidiJournalEntry& entry = journal_.Add({0, clock_(), kind, event});
     if (sink_)
         sink_(entry);
-    journal_.push_back(entry);
-    if (journal_.size() > kMidiJournalLimit)
-        journal_.pop_front();
 }
 
 uint32_t CardDevices::MidiOut(uint32_t id, uint32_t connection, const std::vector<midi::Event>& events) {
@@ -178,21 +175,17 @@ uint32_t CardDevices::InjectMidiIn(uint32_t id, const std::vector<midi::Event>& 
 
 std::vector<MidiJournalEntry> CardDevices::MidiJournal(uint32_t fromSequence) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<MidiJournalEntry> entries;
-    for (const MidiJournalEntry& e : journal_)
-        if (e.sequence >= fromSequence)
-            entries.push_back(e);
-    return entries;
+    return journal_.From(fromSequence);
 }
 
 uint32_t CardDevices::NextMidiSequence() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return sequence_;
+    return journal_.Next();
 }
 
 void CardDevices::ClearMidiJournal() {
     std::lock_guard<std::mutex> lock(mutex_);
-    journal_.clear();
+    journal_.Clear();
 }
 
 void CardDevices::SetMidiSink(MidiSink sink) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DeviceView.h"
+#include "cardmodel/SequenceJournal.h"
 #include "events/MidiMessages.h"
 
 namespace card {
@@ -103,8 +104,7 @@ private:
     mutable std::mutex mutex_;
     std::map<Key, uint32_t> holders_;  // port -> the connection holding it
     std::map<uint32_t, MidiInPort> midiIn_;
-    std::deque<MidiJournalEntry> journal_;
-    uint32_t sequence_ = 0;
+    cardmodel::SequenceJournal<MidiJournalEntry> journal_{kMidiJournalLimit};
     MidiSink sink_;
 };
 

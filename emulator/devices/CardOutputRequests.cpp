@@ -47,7 +47,7 @@ bool DecodeGamePort(ByteReader& in, GamePortState& state) {
 }
 
 void InstallCardOutputs(const CardOutputs& outputs,
-                        const std::function<void(uint32_t code, bool journaled, DeviceHandler handler)>& install) {
+                        const std::function<void(uint32_t code, bool journaled, cardmodel::ConnectionHandler handler)>& install) {
     CardMixer* m = &outputs.mixer;
     CardWaveOutputs* waves = &outputs.waves;
     CardGamePort* port = &outputs.gamePort;

@@ -54,6 +54,6 @@ struct CardOutputs {
 // Hands the output requests' handlers to `install` (the card's dispatch table), as
 // InstallCardDevices does.
 void InstallCardOutputs(const CardOutputs& outputs,
-                        const std::function<void(uint32_t code, bool journaled, DeviceHandler handler)>& install);
+                        const std::function<void(uint32_t code, bool journaled, cardmodel::ConnectionHandler handler)>& install);
 
 } // namespace card

@@ -14,7 +14,7 @@ namespace {
 
 // A request whose body is one 32-bit value and whose reply is one 32-bit answer.
 template <typename Act>
-RegisterHandler OneValue(Act act) {
+cardmodel::FrameHandler OneValue(Act act) {
     return [act](ByteReader& in, std::vector<uint8_t>& out) {
         uint32_t value = 0;
         if (!in.U32(value) || !in.AtEnd())
@@ -72,7 +72,7 @@ bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& 
     return in.AtEnd();
 }
 
-void InstallProgramRegister(const std::function<void(uint32_t code, RegisterHandler handler)>& install) {
+void InstallProgramRegister(const std::function<void(uint32_t code, cardmodel::FrameHandler handler)>& install) {
     auto reg = std::make_shared<ProgramRegister>();
     install(kRegisterProgram, OneValue([reg](uint32_t id, std::vector<uint8_t>& out) {
         common::PutU32(out, reg->Register(id));

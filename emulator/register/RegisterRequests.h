@@ -15,6 +15,7 @@
 
 #include "ProgramRegister.h"
 #include "common/ByteOrder.h"
+#include "cardmodel/CardFrame.h"
 #include "cardmodel/DeviceRequests.h"
 
 namespace card {
@@ -39,11 +40,8 @@ std::string FormatRegisterSnapshot(const RegisterSnapshot& snapshot);
 void EncodeRegisterSnapshot(const RegisterSnapshot& snapshot, std::vector<uint8_t>& out);
 bool DecodeRegisterSnapshot(const uint8_t* body, size_t size, RegisterSnapshot& snapshot);
 
-// A card request's handler: reads its body, writes its reply body, returns the status.
-using RegisterHandler = std::function<uint32_t(common::ByteReader&, std::vector<uint8_t>&)>;
-
 // Hands the register's request handlers to `install` (the card's dispatch table). The
 // register lives with the handlers; the card calls them under its lock.
-void InstallProgramRegister(const std::function<void(uint32_t code, RegisterHandler handler)>& install);
+void InstallProgramRegister(const std::function<void(uint32_t code, cardmodel::FrameHandler handler)>& install);
 
 } // namespace card

@@ -13,47 +13,32 @@ constexpr uint64_t kMostBehind = synth::kSampleRate;  // a second: beyond it, sk
 } // namespace
 
 bool CCardSpeaker::Start() {
-    if (thread_)
+    if (IsCreated())
         return true;
-    stop_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!stop_)
-        return false;
     OpenWave();
-    thread_.Attach(CreateThread(nullptr, 0, Run, this, 0, nullptr));
-    if (thread_)
+    if (Create() && Resume())
         return true;
     const DWORD error = GetLastError();
+    CWorkerThread::Stop();
     CloseWave();
     SetLastError(error);
     return false;
 }
 
 void CCardSpeaker::Stop() {
-    if (!thread_)
+    if (!IsCreated())
         return;
-    SetEvent(stop_.Get());
-    WaitForSingleObject(thread_.Get(), INFINITE);
-    thread_.Close();
-    stop_.Close();
+    CWorkerThread::Stop();
     CloseWave();
 }
 
-DWORD WINAPI CCardSpeaker::Run(void* self) {
-    try {
-        static_cast<CCardSpeaker*>(self)->Loop();
-    } catch (...) {
-        return 1;
-    }
-    return 0;
-}
-
-void CCardSpeaker::Loop() {
+DWORD CCardSpeaker::Run() {
     LARGE_INTEGER frequency{}, start{}, now{};
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     uint64_t rendered = 0;
     std::vector<int16_t> block(2 * kBufferFrames);
-    while (WaitForSingleObject(stop_.Get(), kTickMs) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(GetStopEvent(), kTickMs) == WAIT_TIMEOUT) {
         QueryPerformanceCounter(&now);
         const uint64_t due = static_cast<uint64_t>(now.QuadPart - start.QuadPart) * synth::kSampleRate /
                              static_cast<uint64_t>(frequency.QuadPart);
@@ -66,6 +51,7 @@ void CCardSpeaker::Loop() {
             rendered += n;
         }
     }
+    return 0;
 }
 
 void CCardSpeaker::OpenWave() {

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <fw/Handles.h>
+#include <fw/WorkerThread.h>
 
 #include <array>
 #include <vector>
@@ -15,10 +15,10 @@
 
 namespace card {
 
-class CCardSpeaker {
+class CCardSpeaker : private fw::CWorkerThread {
 public:
     explicit CCardSpeaker(VirtualCard& card) : card_(card) {}
-    ~CCardSpeaker() { Stop(); }
+    ~CCardSpeaker() override { Stop(); }
     CCardSpeaker(const CCardSpeaker&) = delete;
     CCardSpeaker& operator=(const CCardSpeaker&) = delete;
 
@@ -34,15 +34,12 @@ private:
     static constexpr size_t kBuffers = 8;
     static constexpr size_t kBufferFrames = 4410;  // 100 ms
 
-    static DWORD WINAPI Run(void* self);
-    void Loop();
+    DWORD Run() override;
     void OpenWave();
     void Play(const int16_t* stereo, size_t frames);
     void CloseWave();
 
     VirtualCard& card_;
-    fw::CHandle stop_;
-    fw::CHandle thread_;
     HWAVEOUT wave_ = nullptr;
     std::array<WAVEHDR, kBuffers> headers_{};
     std::array<std::vector<int16_t>, kBuffers> buffers_;

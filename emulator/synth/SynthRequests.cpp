@@ -32,7 +32,7 @@ void Capture::Take(size_t most, std::vector<int16_t>& stereo, uint32_t& remainin
 }
 
 void InstallSynth(Synth& synth, Capture& capture,
-                  const std::function<void(uint32_t code, SynthHandler handler)>& install) {
+                  const std::function<void(uint32_t code, cardmodel::FrameHandler handler)>& install) {
     // Where the piece being played began on the synthesizer's clock.
     auto pieceStart = std::make_shared<uint64_t>(0);
     install(kSynthPlay, [&synth, pieceStart](ByteReader& in, common::Bytes&) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "cardmodel/CardFrame.h"
 #include "cardmodel/DeviceRequests.h"
 #include "common/ByteOrder.h"
 #include "synth/Synth.h"
@@ -42,10 +43,8 @@ private:
     std::vector<int16_t> kept_;
 };
 
-using SynthHandler = std::function<uint32_t(common::ByteReader&, common::Bytes&)>;
-
 // Hands the requests' handlers to `install` (the card's dispatch table).
 void InstallSynth(Synth& synth, Capture& capture,
-                  const std::function<void(uint32_t code, SynthHandler handler)>& install);
+                  const std::function<void(uint32_t code, cardmodel::FrameHandler handler)>& install);
 
 } // namespace card::synth

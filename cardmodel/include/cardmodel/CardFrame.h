@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/ByteOrder.h"
@@ -61,6 +62,38 @@ struct DriverRequest {
 // Returns 0, or kErrorInvalidFunction / kErrorInvalidParameter for a body that does not
 // match the code's layout.
 uint32_t DecodeDriverRequest(uint32_t code, common::ByteReader body, DriverRequest& request);
+
+// Card side: the handler of a card request (a code outside the driver's table): reads its
+// own body, appends its reply body to `out` (which may already hold the frame's header),
+// returns the status.
+using FrameHandler = std::function<uint32_t(common::ByteReader& body, std::vector<uint8_t>& out)>;
+// The same, told which pipe connection sent the request (ports belong to connections).
+using ConnectionHandler =
+    std::function<uint32_t(uint32_t connection, common::ByteReader& body, std::vector<uint8_t>& out)>;
+
+// Client side: a journal the card hands out in parts (a reply holds the next sequence and
+// the entries from the asked one on, as many as fit a frame), read whole from
+// `fromSequence` on: asked again after each part's last entry until a part comes empty.
+// `call(body, reply)` sends one request and returns its status; `decode(in, next, part)`
+// reads one reply. Returns 0, a refused request's status or kErrorInvalidData.
+template <typename Entry, typename Call, typename Decode>
+uint32_t ReadJournalParts(Call call, Decode decode, uint32_t fromSequence, std::vector<Entry>& entries,
+                          uint32_t& nextSequence) {
+    entries.clear();
+    for (;;) {
+        std::vector<uint8_t> reply;
+        if (const uint32_t status = call(common::U32Fields({fromSequence}), reply))
+            return status;
+        common::ByteReader in(reply.data(), reply.size());
+        std::vector<Entry> part;
+        if (!decode(in, nextSequence, part))
+            return kErrorInvalidData;
+        if (part.empty())
+            return 0;
+        fromSequence = part.back().sequence + 1;
+        entries.insert(entries.end(), part.begin(), part.end());
+    }
+}
 
 // The reply body of a served driver request: its outgoing pointer fields' data.
 std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request);

@@ -11,6 +11,7 @@
 #include "dls/Extraction.h"
 #include "dls/JobExtraction.h"
 #include "dls/tests/DlsBuilder.h"
+#include "dls/tests/JobRun.h"
 #include "format/Bank94b.h"
 #include "format/Bank94k.h"
 #include "format/Chunk.h"
@@ -408,21 +409,11 @@ TEST(DlsExtraction, OptimisedCompileCountsThePendingTablesOfEveryPage) {
         tc.instruments.push_back(instrument);
     }
     WriteFile(dir.File("pages.dls"), BuildDls(tc));
-    CompileJob job;
-    job.Settings().input = dir.File("pages.dls");
-    job.Settings().output = dir.File("pages.94b");
-    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
-    job.Settings().optimise = true;
-    std::vector<std::string> messages;
-    job.SetMessages([&](const std::string& t) { messages.push_back(t); });
-    job.SetDlsExtraction(JobExtraction());
-    ASSERT_EQ(job.Run(), JobResult::Succeeded) << (messages.empty() ? "" : messages[0]);
-    const Bytes compiled = ReadFileBytes(dir.File("pages.94b"));
-    CompiledBank bank;
-    std::string error;
-    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "pages.94b", bank, error)) << error;
-    EXPECT_EQ(bank.instruments.size(), 30u);
-    EXPECT_GE(bank.ParameterPages(), 2u);
+    const testing::JobRun run = testing::RunJob(dir, "pages.dls", "pages.94b", true);
+    ASSERT_EQ(run.result, JobResult::Succeeded) << run.FirstMessage();
+    ASSERT_TRUE(run.checked) << run.checkError;
+    EXPECT_EQ(run.bank.instruments.size(), 30u);
+    EXPECT_GE(run.bank.ParameterPages(), 2u);
 }
 
 TEST(DlsExtraction, StopRequestEndsTheExtraction) {

@@ -9,6 +9,7 @@
 #include "dls/DlsCollection.h"
 #include "dls/Extraction.h"
 #include "dls/JobExtraction.h"
+#include "dls/tests/JobRun.h"
 #include "format/Bank94b.h"
 #include "format/Bank94k.h"
 #include "tests/TestFiles.h"
@@ -128,24 +129,11 @@ TEST(DlsRealCollection, FluidGsConvertsIntoAValidBank) {
 TEST(DlsRealCollection, JobRunsTheExtractionForADlsInput) {
     TempDir dir;
     WriteFile(dir.File("bank.dls"), ReadFileBytes(QUADREL_DLS_FIXTURE));
-    CompileJob job;
-    job.Settings().input = dir.File("bank.dls");
-    job.Settings().output = dir.File("bank.94b");
-    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
-    std::vector<std::string> messages, progress;
-    job.SetMessages([&](const std::string& t) { messages.push_back(t); });
-    job.SetProgress([&](const std::string& t) {
-        progress.push_back(t);
-        return false;
-    });
-    job.SetDlsExtraction(JobExtraction());
-    EXPECT_EQ(job.Run(), JobResult::Succeeded) << (messages.empty() ? "" : messages[0]);
-    const Bytes compiled = ReadFileBytes(dir.File("bank.94b"));
-    CompiledBank bank;
-    std::string error;
-    EXPECT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "bank.94b", bank, error)) << error;
-    EXPECT_NE(std::find(progress.begin(), progress.end(), "Samples extraction"), progress.end());
-    EXPECT_NE(std::find(progress.begin(), progress.end(), "Ready"), progress.end());
+    const testing::JobRun run = testing::RunJob(dir, "bank.dls", "bank.94b");
+    EXPECT_EQ(run.result, JobResult::Succeeded) << run.FirstMessage();
+    EXPECT_TRUE(run.checked) << run.checkError;
+    EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "Samples extraction"), run.progress.end());
+    EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "Ready"), run.progress.end());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "dls/Extraction.h"
 #include "dls/JobExtraction.h"
 #include "dls/SoundFontConversion.h"
+#include "dls/tests/JobRun.h"
 #include "dls/tests/SoundFontBuilder.h"
 #include "format/Bank94b.h"
 #include "tests/TestFiles.h"
@@ -26,6 +27,8 @@ using namespace common;
 namespace toolkit::sf2 {
 namespace {
 
+using dls::testing::JobRun;
+using dls::testing::RunJob;
 using testing::Gen;
 using testing::Range;
 using testing::Saw;
@@ -303,21 +306,12 @@ TEST(SoundFontConversion, TheRealSetMatchesItsDlsConversion) {
 TEST(SoundFontExtraction, ASoundFontConvertsThroughTheJob) {
     TempDir dir;
     WriteFile(dir.File("gs.sf2"), ReadFileBytes(QUADREL_SF2_FIXTURE));
-    CompileJob job;
-    job.Settings().input = dir.File("gs.sf2");
-    job.Settings().output = dir.File("gs.94b");
-    job.Settings().workDirectory = DirectoryOf(dir.File("x"));
-    std::vector<std::string> messages;
-    job.SetMessages([&](const std::string& t) { messages.push_back(t); });
-    job.SetDlsExtraction(dls::JobExtraction());
-    ASSERT_EQ(job.Run(), JobResult::Succeeded) << (messages.empty() ? "" : messages[0]);
-    EXPECT_TRUE(messages.empty()) << messages[0];
-    const Bytes compiled = ReadFileBytes(dir.File("gs.94b"));
-    CompiledBank bank;
-    std::string error;
-    ASSERT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "gs.94b", bank, error)) << error;
-    EXPECT_EQ(bank.instruments.size(), 32u);
-    EXPECT_EQ(bank.drums.size(), 1u);
+    const JobRun run = RunJob(dir, "gs.sf2", "gs.94b");
+    ASSERT_EQ(run.result, JobResult::Succeeded) << run.FirstMessage();
+    EXPECT_TRUE(run.messages.empty()) << run.messages[0];
+    ASSERT_TRUE(run.checked) << run.checkError;
+    EXPECT_EQ(run.bank.instruments.size(), 32u);
+    EXPECT_EQ(run.bank.drums.size(), 1u);
 }
 
 // An RMI file carrying a DLS collection takes the DLS road; one without gives the bank
@@ -350,23 +344,14 @@ TEST(RmiExtraction, TheCollectionInsideAnRmiIsConverted) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         WriteFile(dir.File("song.rmi"), c.file);
-        CompileJob job;
-        job.Settings().input = dir.File("song.rmi");
-        job.Settings().output = dir.File("song.94b");
-        job.Settings().workDirectory = DirectoryOf(dir.File("x"));
-        std::vector<std::string> messages;
-        job.SetMessages([&](const std::string& t) { messages.push_back(t); });
-        job.SetDlsExtraction(dls::JobExtraction());
-        EXPECT_EQ(job.Run() == JobResult::Succeeded, c.ok);
+        const JobRun run = RunJob(dir, "song.rmi", "song.94b");
+        EXPECT_EQ(run.result == JobResult::Succeeded, c.ok);
         if (c.ok) {
-            const Bytes compiled = ReadFileBytes(dir.File("song.94b"));
-            CompiledBank bank;
-            std::string error;
-            EXPECT_TRUE(CheckCompiledBank(compiled.data(), compiled.size(), "song.94b", bank, error)) << error;
-            EXPECT_EQ(bank.instruments.size(), 32u);
+            EXPECT_TRUE(run.checked) << run.checkError;
+            EXPECT_EQ(run.bank.instruments.size(), 32u);
         } else {
-            ASSERT_FALSE(messages.empty());
-            EXPECT_EQ(messages[0], c.message);
+            ASSERT_FALSE(run.messages.empty());
+            EXPECT_EQ(run.messages[0], c.message);
             EXPECT_FALSE(std::filesystem::exists(dir.File("song.94b")));
         }
     }
