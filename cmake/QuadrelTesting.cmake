@@ -12,6 +12,11 @@ if(QUADREL_WINDOWS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   target_compile_options(gtest PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
   target_compile_options(gtest_main PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
+
+  # Every Windows test program runs on a desktop of its own, so tests running at the same
+  # time do not take the foreground, the focus or the cursor clip from each other.
+  add_executable(TestDesktop ${CMAKE_SOURCE_DIR}/tests/support/TestDesktop.cpp)
+  set(QUADREL_TEST_LAUNCHER ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:TestDesktop>)
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -23,15 +28,18 @@ target_link_libraries(quadrel_test_pch PRIVATE GTest::gtest)
 target_compile_options(quadrel_test_pch PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
 target_precompile_headers(quadrel_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiled.h)
 
-# quadrel_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
+# quadrel_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [COST <s>])
 # One executable and one CTest entry per test file group, run by cmake/run-test.sh (under
-# Wine for the Windows build). The test passes only when the program exited with 0 after
+# Wine for the Windows build, on a desktop of the test's own). The test passes only when the program exited with 0 after
 # GoogleTest printed its summary with no failure: a binary that silently did not run (a
 # Wine without its 32-bit part exits 0 and prints nothing) fails, and so does one that
 # crashes after its summary or whose sanitizers report a leak at exit. Each run's output
-# stays in Testing/logs/<name>.log of the build folder.
+# stays in Testing/logs/<name>.log of the build folder. COST ranks a long test for CTest,
+# which starts the costliest first; a fresh build has no timings of its own and would start
+# them in the order they were added. Give about the test's seconds on 2 cores, more to a
+# test that others wait for (it holds a lock they need).
 function(quadrel_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -39,13 +47,23 @@ function(quadrel_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_compile_options(${T_NAME} PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${T_NAME} REUSE_FROM quadrel_test_pch)
+  target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
+  if(QUADREL_WINDOWS)
+    add_dependencies(${T_NAME} TestDesktop)
+    set(launcher ${QUADREL_TEST_LAUNCHER} ${T_NAME})
+  else()
+    set(launcher "")
+  endif()
   add_test(NAME ${T_NAME}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${CMAKE_BINARY_DIR}/Testing/logs/${T_NAME}.log
-      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+      ${launcher} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
   if(QUADREL_WINDOWS)
     set(kind windows)
   else()
     set(kind native)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${kind} TIMEOUT ${T_TIMEOUT})
+  if(T_COST)
+    set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
+  endif()
 endfunction()

@@ -43,6 +43,10 @@ int Run(int argc, char** argv) {
     }
     card::VirtualCard virtualCard(options.pages);
     virtualCard.KeepJournalData(false);  // until an inspection client asks (cardctl journal-data 1)
+    // The start-up bank is in place before the pipe exists: a client that finds the card
+    // (a program started at logon, waiting for it) must see the card as it boots.
+    std::string reason;
+    const uint16_t slot = options.bankFile.empty() ? 0 : virtualCard.LoadBank(Widen(options.bankFile), &reason);
     card::CCardServer server(virtualCard);
     if (!server.Start(options.pipeName)) {
         std::fprintf(stderr, "VirtualCard: cannot serve %s (error %lu)\n", options.pipeName.c_str(), GetLastError());
@@ -51,8 +55,6 @@ int Run(int argc, char** argv) {
     std::printf("VirtualCard: %u pages (%u words) on %s\n", options.pages, options.pages * 0x10000u,
                 options.pipeName.c_str());
     if (!options.bankFile.empty()) {
-        std::string reason;
-        const uint16_t slot = virtualCard.LoadBank(Widen(options.bankFile), &reason);
         if (slot > 7)
             std::printf("VirtualCard: start-up bank %s not placed (result %u: %s)\n", options.bankFile.c_str(), slot,
                         reason.c_str());

@@ -1,5 +1,6 @@
 ; The Windows installer of the Quadrel Series software, built by installer/package.sh:
-;   makensis -DBIN=<build bin folder> -DBANK=<default bank> -DVERSION=<x.y.z> -DOUTFILE=<exe> Quadrel.nsi
+;   makensis -DBIN=<staged files> -DBANK=<default bank> -DSETTINGS=<settings .nsh> -DVERSION=<x.y.z>
+;            -DOUTFILE=<exe> Quadrel.nsi
 ; Silent use: Setup.exe /S [/D=C:\Some Folder]   and   Uninstall.exe /S
 Unicode true
 SetCompressor /SOLID lzma
@@ -60,16 +61,36 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (C) 2026 Torva
   !insertmacro ${ACTION} "Pendrel.dll"
   !insertmacro ${ACTION} "Lumora.dll"
   !insertmacro ${ACTION} "Brisane.dll"
+  !insertmacro ${ACTION} "MxMidi32.dll"
 !macroend
 !macro CardFiles ACTION
   !insertmacro ${ACTION} "VirtualCard.exe"
   !insertmacro ${ACTION} "Ondrix.dll"
+!macroend
+; The effects console's test sounds, in "Sound Path".
+!macro SoundFiles ACTION
+  !insertmacro ${ACTION} "o1l.pcm"
+  !insertmacro ${ACTION} "o1r.pcm"
+  !insertmacro ${ACTION} "o2l.pcm"
+  !insertmacro ${ACTION} "o2r.pcm"
+  !insertmacro ${ACTION} "ok.pcm"
+  !insertmacro ${ACTION} "son1.pcm"
+  !insertmacro ${ACTION} "son2.pcm"
+  !insertmacro ${ACTION} "son3.pcm"
+  !insertmacro ${ACTION} "son4.pcm"
+  !insertmacro ${ACTION} "son5.pcm"
 !macroend
 !macro InstallOne NAME
   File "${BIN}/${NAME}"
 !macroend
 !macro RemoveOne NAME
   Delete "$INSTDIR\${NAME}"
+!macroend
+!macro InstallSound NAME
+  File "${BIN}/Sounds/${NAME}"
+!macroend
+!macro RemoveSound NAME
+  Delete "$INSTDIR\Sounds\${NAME}"
 !macroend
 
 Section "$(SectionPrograms)" SectionPrograms
@@ -82,35 +103,20 @@ Section "$(SectionPrograms)" SectionPrograms
   File "/oname=GM_GS.94b" "${BANK}"
   SetOutPath "$INSTDIR\Presets"
   File "${BIN}/Presets/Default.sfx"
+  ; The user's presets start as the factory ones; a file kept from before stays as it is.
+  SetOverwrite off
+  File "/oname=Zembra.sfx" "${BIN}/Presets/Default.sfx"
+  SetOverwrite on
+  SetOutPath "$INSTDIR\Sounds"
+  !insertmacro SoundFiles InstallSound
   SetOutPath "$INSTDIR"
 
-  ; The settings of a fresh installation (resources/defaults/quadrel-defaults.reg), with
-  ; the programs named by their installed paths.
-  WriteRegStr HKLM "${PRODUCT_KEY}" "Driver Name" "Ondrix"
-  WriteRegDWORD HKLM "${PRODUCT_KEY}" "No Protection" 0
-  WriteRegStr HKLM "${PRODUCT_KEY}\Memory Manager\General" "DSP Dll" "Pendrel.dll"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\General" "DSP Dll" "Pendrel.dll"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "DSP Mixer Device Sub Name" "Ardel 9407"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "Master Volume ID" "1"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "Line Volume ID" "2"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "Midi Volume ID" "3"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "Master Mono" "No"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "Line Mono" "No"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\Control Ids" "Midi Mono" "No"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\General" "DSP Dll" "Pendrel.dll"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\General" "Ravelo Path" '"$INSTDIR\Ravelo.exe"'
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\General" "Tessaly Path" '"$INSTDIR\Tessaly.exe"'
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 00" "Menu String" "Tessaly Bank Manager"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 00" "Menu Command" '"$INSTDIR\Tessaly.exe"'
-  WriteRegDWORD HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 00" "Menu Application ID" 1
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 01" "Menu String" "Ravelo Effects Console"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 01" "Menu Command" '"$INSTDIR\Ravelo.exe"'
-  WriteRegDWORD HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 01" "Menu Application ID" 8
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 02" "Menu String" "Separator"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 03" "Menu String" "About"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 03" "Menu Command" "About"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 04" "Menu String" "Exit"
-  WriteRegStr HKLM "${PRODUCT_KEY}\Taskbar-Icon\Menu Entry 04" "Menu Command" "Exit"
+  ; The settings of a fresh installation (resources/defaults/quadrel-defaults.reg, made
+  ; into these lines by reg-to-nsis.sh), the programs named by their installed paths; then
+  ; the folders that depend on where the installation is.
+  !include "${SETTINGS}"
+  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\General" "Data Path" "$INSTDIR\Presets"
+  WriteRegStr HKLM "${PRODUCT_KEY}\Effects Manager\General" "Sound Path" "$INSTDIR\Sounds"
 
   ; At logon the taskbar manager starts the effects console and the bank manager.
   WriteRegStr HKLM "${RUN_KEY}" "Quadrel Series Manager" '"$INSTDIR\QuadrelManager.exe" /BOOTUP'
@@ -164,12 +170,15 @@ Section "Uninstall"
   SetShellVarContext all
   !insertmacro ProgramFiles RemoveOne
   !insertmacro CardFiles RemoveOne
+  !insertmacro SoundFiles RemoveSound
   Delete "$INSTDIR\Banks\GM_GS.94b"
   Delete "$INSTDIR\Presets\Default.sfx"
   Delete "$INSTDIR\Uninstall.exe"
-  ; Only emptied folders go: the user's own banks and presets stay where they are.
+  ; Only emptied folders go: the user's own banks and presets (Zembra.sfx, made from the
+  ; factory file at the first installation) stay where they are.
   RMDir "$INSTDIR\Banks"
   RMDir "$INSTDIR\Presets"
+  RMDir "$INSTDIR\Sounds"
   RMDir "$INSTDIR"
 
   Delete "$SMPROGRAMS\${PRODUCT}\Tessaly Bank Manager.lnk"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Writes the release into BUILD/release: the installer QuadrelSetup-VERSION.exe, a zip of
 # the same files Quadrel-VERSION.zip, and SHA256SUMS for both. The files are the build's
-# deliverables and card stand-ins without their debug information, the default GS bank
-# and the factory presets. Every date in them is the commit's, so two builds of one commit
-# give the same bytes.
+# deliverables and card stand-ins without their debug information, the default GS bank,
+# the factory presets and the effects console's test sounds; the installer also writes a
+# fresh installation's settings (resources/defaults/quadrel-defaults.reg). Every date in
+# them is the commit's, so two builds of one commit give the same bytes.
 # Usage: installer/package.sh [BUILD]   (BUILD: the windows build folder, build/windows)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,17 +17,21 @@ export SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || ech
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 files=$stage/files
-mkdir -p "$files/Banks" "$files/Presets"
-for name in Tessaly.exe Ravelo.exe QuadrelManager.exe Pendrel.dll Lumora.dll Brisane.dll VirtualCard.exe Ondrix.dll; do
+mkdir -p "$files/Banks" "$files/Presets" "$files/Sounds"
+for name in Tessaly.exe Ravelo.exe QuadrelManager.exe Pendrel.dll Lumora.dll Brisane.dll MxMidi32.dll VirtualCard.exe Ondrix.dll; do
   i686-w64-mingw32-strip -o "$files/$name" "$build/bin/$name"
 done
 cp "$bank" "$files/Banks/GM_GS.94b"
 cp "$build/bin/Presets/Default.sfx" "$files/Presets/Default.sfx"
+cp "$build"/bin/Sounds/*.pcm "$files/Sounds/"
 find "$files" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+bash "$root/installer/reg-to-nsis.sh" "$root/resources/defaults/quadrel-defaults.reg" > "$stage/Settings.nsh"
 
 setup=QuadrelSetup-$version.exe
 zip=Quadrel-$version.zip
-makensis -V2 -DBIN="$files" -DBANK="$files/Banks/GM_GS.94b" -DVERSION="$version" -DOUTFILE="$stage/$setup" \
+makensis -V2 -DBIN="$files" -DBANK="$files/Banks/GM_GS.94b" -DSETTINGS="$stage/Settings.nsh" -DVERSION="$version" \
+  -DOUTFILE="$stage/$setup" \
   "$root/installer/Quadrel.nsi"
 (cd "$files" && find . -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "$stage/$zip")
 (cd "$stage" && sha256sum "$setup" "$zip" > SHA256SUMS)

@@ -38,9 +38,13 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$display
 fi
 
+# The Windows tests wait on Wine, on their windows and on each other's processes more than
+# they compute (on 2 cores they used about a quarter of the processor time), so at least
+# four run at a time.
+wine_jobs=$(( jobs < 4 ? 4 : jobs ))
 status=0
 step "native tests" ctest --preset native -j "$jobs" || status=1
-step "windows tests" ctest --preset windows -j "$jobs" || status=1
+step "windows tests" ctest --preset windows -j "$wine_jobs" || status=1
 
 WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null
 WINEPREFIX=$PWD/$prefix-x11 wineserver -k 2>/dev/null

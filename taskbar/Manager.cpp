@@ -42,7 +42,7 @@ bool CManagerApp::InitInstance() {
 
     const Switches switches = ParseSwitches(GetCommandLine());
     const CRegistrySettings settings;
-    if (!switches.exit && !LoadDspLibrary(settings)) {
+    if (!switches.exit && !LoadDspLibrary(settings, switches.bootUp)) {
         exitCode_ = kNoDspLibrary;
         return false;
     }
@@ -70,10 +70,18 @@ bool CManagerApp::InitInstance() {
     return false;
 }
 
-bool CManagerApp::LoadDspLibrary(const CRegistrySettings& settings) {
+bool CManagerApp::LoadDspLibrary(const CRegistrySettings& settings, bool bootUp) {
     const std::string name = settings.General("DSP Dll", "", kDspNameBuffer);
-    dspLibrary_.Attach(LoadLibraryA(name.c_str()));
-    if (dspLibrary_)
+    // A library that is there but could not open the card fails its initialisation; at
+    // boot-up the card may still be coming, so that failure is waited out for a while.
+    const bool loaded = LoadRetrying(
+        [&] {
+            dspLibrary_.Attach(LoadLibraryA(name.c_str()));
+            return static_cast<bool>(dspLibrary_);
+        },
+        [] { return GetLastError() == ERROR_DLL_INIT_FAILED; }, [] { Sleep(kBootUpLoadPauseMs); },
+        bootUp ? kBootUpLoadTries : 1);
+    if (loaded)
         return true;
     const std::string reason = SystemErrorText(GetLastError());
     fw::CString text;

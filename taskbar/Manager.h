@@ -24,7 +24,8 @@ protected:
     int ExitInstance() override;
 
 private:
-    bool LoadDspLibrary(const CRegistrySettings& settings);
+    // Loads the library "DSP Dll" names; at boot-up waits a bounded time for the card.
+    bool LoadDspLibrary(const CRegistrySettings& settings, bool bootUp);
 
     fw::CModule dspLibrary_;
     fw::CSingleInstance instance_;

@@ -73,9 +73,20 @@ TEST(MenuStrip, SelectorShowsTheChosenItemAndIsWideEnoughForEach) {
     dialog.EndDialog(0);
 }
 
-// Picks the first item of the popup that is open on this thread.
+BOOL CALLBACK FindPopupMenu(HWND window, LPARAM found) {
+    char kind[16] = {};
+    GetClassNameA(window, kind, sizeof(kind));
+    if (std::string(kind) != "#32768" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Picks the first item of the popup that is open on this thread. Other programs on the
+// desktop may have popups open too, so the search stays within this thread's windows.
 void CALLBACK ChooseFirstItem(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND menu = FindWindowA("#32768", nullptr);
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPopupMenu, reinterpret_cast<LPARAM>(&menu));
     if (!menu)
         return;
     KillTimer(nullptr, timer);

@@ -13,6 +13,17 @@ std::string JoinCommand(const std::string& command, const std::string& arguments
     return command + " " + arguments;
 }
 
+bool LoadRetrying(const std::function<bool()>& load, const std::function<bool()>& worthRetrying,
+                  const std::function<void()>& pause, int tries) {
+    for (int made = 1;; ++made) {
+        if (load())
+            return true;
+        if (made >= tries || !worthRetrying())
+            return false;
+        pause();
+    }
+}
+
 std::string ApplicationName(const std::string& modulePath) {
     const size_t slash = modulePath.find_last_of("\\/:");
     std::string name = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CardServer.h"
 #include "Lumora.h"
 #include "Settings.h"
 #include "ProgramTests.h"
@@ -30,30 +31,13 @@ const char kMessageCaption[] = "Quadrel Series Software Manager";
 const std::string kBackupRoot =
     "SOFTWARE\\Quadrel Tests\\Taskbar-Icon saved-" + std::to_string(GetCurrentProcessId());
 
-struct WindowSearch {
-    DWORD process;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char text[256] = "";
-    GetWindowTextA(window, text, sizeof(text));
-    if (owner == search->process && std::string(text) == search->caption) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The top-level window of process `id` with the caption, or null.
 HWND FindProcessWindow(DWORD id, const char* caption) {
-    WindowSearch search = {id, caption, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return quadrel_test::TopWindowOf(id, [caption](HWND window) {
+        char text[256] = "";
+        GetWindowTextA(window, text, sizeof(text));
+        return std::string(text) == caption;
+    });
 }
 
 class ManagerProcess : public ::testing::Test {
@@ -164,4 +148,26 @@ TEST_F(BootUp, AsFirstInstanceStartsBothProgramsAndStays) {
 
     EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
     EXPECT_EQ(ExitCode(first), 0);
+}
+
+TEST_F(BootUp, WaitsForACardThatAnswersLateThenStartsBothPrograms) {
+    // The DSP library opens the card when it loads, and no card serves this pipe yet: at
+    // logon the card's own entry may start after this one.
+    const std::string pipe = "\\\\.\\pipe\\quadrel-taskbar-late-" + std::to_string(GetCurrentProcessId());
+    SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+    General("DSP Dll", "Pendrel.dll");
+    const PROCESS_INFORMATION first = Start("/BOOTUP");
+    Sleep(1500);
+    EXPECT_TRUE(Running(first));
+    EXPECT_EQ(FindProcessWindow(first.dwProcessId, kMessageCaption), nullptr) << "it gave up at once";
+    EXPECT_EQ(ReadText(ravelo_) + ReadText(tessaly_), "") << "started before the card answered";
+
+    card::VirtualCard card(1);
+    card::CCardServer server(card);
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    ExpectBothStarted();
+    EXPECT_TRUE(WaitUntil([&] { return FindProcessWindow(first.dwProcessId, kBarCaption) != nullptr; }));
+    EXPECT_EQ(ExitCode(Start("/EXIT")), 0);
+    EXPECT_EQ(ExitCode(first), 0);
+    SetEnvironmentVariableA("QUADREL_CARD_PIPE", nullptr);
 }

@@ -45,3 +45,30 @@ TEST(StartRules, ApplicationNameIsTheFileNameWithoutExtension) {
     for (const auto& [path, name] : cases)
         EXPECT_EQ(ApplicationName(path), name) << path;
 }
+
+TEST(StartRules, LoadIsRetriedOnlyForAFailureWorthRetryingAndAtMostTriesTimes) {
+    struct Case {
+        const char* outcomes;  // per call: 'y' loaded, 'r' failed worth retrying, 'n' failed otherwise
+        int tries;
+        bool loaded;
+        int calls;
+    };
+    const Case cases[] = {
+        {"y", kBootUpLoadTries, true, 1},
+        {"rry", kBootUpLoadTries, true, 3},
+        {"rrrrrrrr", 4, false, 4},
+        {"rrry", 4, true, 4},
+        {"n", kBootUpLoadTries, false, 1},
+        {"rn", kBootUpLoadTries, false, 2},
+        {"r", 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        int pauses = 0;
+        const bool loaded = LoadRetrying([&] { return c.outcomes[calls++] == 'y'; },
+                                         [&] { return c.outcomes[calls - 1] == 'r'; }, [&] { ++pauses; }, c.tries);
+        EXPECT_EQ(loaded, c.loaded) << c.outcomes;
+        EXPECT_EQ(calls, c.calls) << c.outcomes;
+        EXPECT_EQ(pauses, c.calls - 1) << c.outcomes;
+    }
+}

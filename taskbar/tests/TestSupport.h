@@ -69,13 +69,7 @@ inline std::string ReadText(const std::string& path) {
 
 // Polls until `done` holds; false when the guard ran out first.
 inline bool WaitUntil(const std::function<bool()>& done, DWORD guard = kGuardMilliseconds) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > guard)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    return quadrel_test::WaitUntil(done, guard);
 }
 
 } // namespace taskbar_test

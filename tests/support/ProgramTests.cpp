@@ -31,7 +31,37 @@ void MoveKey(const std::string& from, const std::string& to) {
     SHDeleteKeyA(HKEY_LOCAL_MACHINE, from.c_str());
 }
 
+struct WindowSearch {
+    DWORD process;
+    const std::function<bool(HWND window)>& match;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->process && search->match(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
+
+bool WaitUntil(const std::function<bool()>& done, DWORD guardMilliseconds) {
+    for (const DWORD start = GetTickCount(); !done(); Sleep(20))
+        if (GetTickCount() - start > guardMilliseconds)
+            return false;
+    return true;
+}
+
+HWND TopWindowOf(DWORD id, const std::function<bool(HWND window)>& match) {
+    WindowSearch search = {id, match, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 std::string BinaryFolder() {
     char path[MAX_PATH];
@@ -65,7 +95,10 @@ CStartedPrograms::~CStartedPrograms() {
 }
 
 PROCESS_INFORMATION CStartedPrograms::Start(const std::string& program, const std::string& arguments) {
-    std::string line = "\"" + BinaryFolder() + program + "\" " + arguments;
+    return StartCommandLine("\"" + BinaryFolder() + program + "\" " + arguments);
+}
+
+PROCESS_INFORMATION CStartedPrograms::StartCommandLine(std::string line) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started = {};

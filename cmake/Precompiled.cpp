@@ -1,0 +1,1 @@
+// The target that compiles Precompiled.h once for the libraries and programs needs a source.
