@@ -70,6 +70,18 @@ TEST(ByteReader, ReadsInOrderAndEndsExactly) {
     EXPECT_TRUE(in.Ok());
 }
 
+TEST(ByteReader, RestCopiesWhatIsLeftAndStays) {
+    const Bytes data = {1, 2, 3, 4};
+    ByteReader in(data.data(), data.size());
+    EXPECT_EQ(in.Rest(), data);
+    ASSERT_TRUE(in.Skip(1));
+    EXPECT_EQ(in.Rest(), (Bytes{2, 3, 4}));
+    EXPECT_EQ(in.Position(), 1u);
+    ASSERT_TRUE(in.Skip(3));
+    EXPECT_EQ(in.Rest(), Bytes{});
+    EXPECT_EQ(ByteReader(nullptr, 16).Rest(), Bytes{});
+}
+
 TEST(ByteReader, OneFailedReadFailsEveryLaterOne) {
     const Bytes data = {1, 2, 3};
     ByteReader in(data.data(), data.size());
