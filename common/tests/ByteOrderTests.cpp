@@ -42,8 +42,9 @@ TEST(ByteOrder, CheckedReadsRefuseWhatRunsPastTheBuffer) {
         uint32_t d = 0xEEEEEEEE;
         EXPECT_EQ(ReadU16(data.data(), data.size(), c.offset, w), c.u16) << c.offset;
         EXPECT_EQ(ReadU32(data.data(), data.size(), c.offset, d), c.u32) << c.offset;
-        if (!c.u32)
+        if (!c.u32) {
             EXPECT_EQ(d, 0xEEEEEEEEu) << "a refused read leaves the value";
+        }
     }
     std::string text;
     EXPECT_TRUE(ReadText(data.data(), data.size(), 3, 2, text));
