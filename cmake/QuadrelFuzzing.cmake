@@ -4,12 +4,13 @@ set(QUADREL_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize
 
 # quadrel_fuzz_library(<name> SOURCES <sources...> LIBS <libraries...>)
 # the static library of a folder's fuzz targets, built in every mode (the native build
-# replays the seeds through it); its folder is where its users find the targets' header.
+# replays the seeds through it); its folder is where its users find the targets' header,
+# and tests/fuzz where they find what all targets share.
 function(quadrel_fuzz_library name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${F_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${F_LIBS})
+  target_link_libraries(${name} PUBLIC ${F_LIBS} fuzz_seed_corpus)
 endfunction()
 
 # quadrel_add_seed_writer(NAME <name> SOURCE <source> LIBS <libraries...>)

@@ -37,8 +37,6 @@ public:
     bool ThreeDRunning() const { return threeD_; }
     Spot Marker() const { return {mx_, my_}; }
     Spot ThreeDPoint() const { return {px_, py_}; }
-    // The sound being played: 0 to 3 a speaker, 4 all, 5 the 3D sound.
-    int TestIndex() const { return index_; }
     // The 3D sound, 0 Earth to 4 Metal.
     int Sound() const { return sound_; }
     int ControlChoice() const;
@@ -100,7 +98,7 @@ private:
     bool threeD_ = false;
     int mx_ = 6, my_ = 5;
     int px_ = kListenerX, py_ = kListenerY;
-    int index_ = 0;
+    int index_ = 0;  // the sound being played: 0 to 3 a speaker, 4 all, 5 the 3D sound
     bool active_[4] = {};
     bool all_ = false;
     int radius_ = 5;

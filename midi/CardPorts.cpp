@@ -4,7 +4,7 @@
 
 #include "CardDeviceClient.h"
 #include "Ports.h"
-#include <fw/Handles.h>
+#include <fw/WorkerThread.h>
 
 namespace mxmidi {
 
@@ -47,74 +47,61 @@ private:
     card::CCardDeviceClient client_;
 };
 
-class CCardInput : public CInputPort {
+// A card MIDI input, its reader on a worker thread of its own.
+class CCardInput : public CInputPort, private fw::CWorkerThread {
 public:
     CCardInput(HWND window, MXPORT number, uint32_t id) : CInputPort(window, number), id_(id) {}
-    ~CCardInput() override { StopThread(); }
+    ~CCardInput() override { CWorkerThread::Stop(); }
     card::CCardDeviceClient& Client() { return client_; }
 
     int Start() override {
         if (Queue().HasEnded())
             return MXMIDI_ERR_DEVICE;
-        if (thread_)
+        if (IsCreated())
             return MXMIDI_OK;
         Queue().Clear();
         if (const uint32_t status = client_.StartMidiIn(id_))
             return FromCard(status);
-        stop_.Attach(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-        if (stop_)
-            thread_.Attach(CreateThread(nullptr, 0, Receive, this, 0, nullptr));
-        if (thread_)
+        if (Create() && Resume())
             return MXMIDI_OK;
+        CWorkerThread::Stop();
         client_.StopMidiIn(id_);
         return MXMIDI_ERR_MEMORY;
     }
     int Stop() override {
-        StopThread();
+        CWorkerThread::Stop();
         Queue().Clear();
         return FromCard(client_.StopMidiIn(id_));
     }
     int Close() override {
-        StopThread();
+        CWorkerThread::Stop();
         return FromCard(client_.ClosePort(DeviceKind::MidiIn, id_));
     }
 
 private:
     // The thread has the connection to itself while it runs. When the card goes away
     // (or reading fails) the port has ended, and its reader is told.
-    static DWORD WINAPI Receive(void* param) {
-        auto* self = static_cast<CCardInput*>(param);
+    DWORD Run() override {
         try {
             std::vector<midi::Event> events;
-            while (self->client_.ReadMidiIn(self->id_, events) == 0) {
+            while (client_.ReadMidiIn(id_, events) == 0) {
                 if (!events.empty())
-                    self->Received(events);
+                    Received(events);
                 const DWORD wait = events.size() < card::kMaxFrameEvents ? kInputPollMs : 0;
-                if (WaitForSingleObject(self->stop_.Get(), wait) == WAIT_OBJECT_0)
+                if (WaitForSingleObject(GetStopEvent(), wait) == WAIT_OBJECT_0)
                     return 0;
             }
         } catch (...) {
         }
         try {
-            self->Ended();
+            Ended();
         } catch (...) {
         }
         return 1;
     }
 
-    void StopThread() {
-        if (!thread_)
-            return;
-        SetEvent(stop_.Get());
-        WaitForSingleObject(thread_.Get(), INFINITE);
-        thread_.Close();
-        stop_.Close();
-    }
-
     uint32_t id_;
     card::CCardDeviceClient client_;
-    fw::CHandle stop_;
-    fw::CHandle thread_;
 };
 
 } // namespace

@@ -37,28 +37,9 @@ quadrel_test::CTestCard* const g_environment = static_cast<quadrel_test::CTestCa
 
 card::VirtualCard& Card() { return g_environment->Card(); }
 
-struct WindowSearch {
-    DWORD process;
-    bool (*match)(HWND window);
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->process && IsWindowVisible(window) && search->match(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // A visible top-level window of process `id` that `match` accepts, or null.
 HWND WindowOf(DWORD id, bool (*match)(HWND window)) {
-    WindowSearch search = {id, match, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return quadrel_test::TopWindowOf(id, [match](HWND window) { return IsWindowVisible(window) && match(window); });
 }
 
 // The main window of process `id` once it takes input, or null. The loading dialogs
@@ -104,11 +85,8 @@ std::vector<SlotView> CardSlots() {
 // What the card holds once it holds `expected`, or after the guard time: a running
 // instance carries out a request it took from a second start after that start ended.
 std::vector<SlotView> CardSlotsOnce(const std::vector<SlotView>& expected) {
-    std::vector<SlotView> slots = CardSlots();
-    for (DWORD waited = 0; slots != expected && waited < kGuardMilliseconds; waited += 50) {
-        Sleep(50);
-        slots = CardSlots();
-    }
+    std::vector<SlotView> slots;
+    quadrel_test::WaitUntil([&] { return (slots = CardSlots()) == expected; }, kGuardMilliseconds);
     return slots;
 }
 
@@ -205,11 +183,8 @@ TEST_F(TessalyProcess, FourStartsAtOnceEndWithTheirFourBanksLoaded) {
         std::sort(found.begin(), found.end());
         return found;
     };
-    std::vector<std::string> found = loaded();
-    for (DWORD waited = 0; found != names && waited < kGuardMilliseconds; waited += 100) {
-        Sleep(100);
-        found = loaded();
-    }
+    std::vector<std::string> found;
+    quadrel_test::WaitUntil([&] { return (found = loaded()) == names; }, kGuardMilliseconds);
     EXPECT_EQ(found, names);
     // The first start runs on; the others ended once their bank was handed over.
     int running = 0;
@@ -230,10 +205,7 @@ TEST_F(TessalyProcess, ARequestThatFindsNoRunningWindowIsToldToTheUser) {
     ASSERT_TRUE(taken.Create(kCaption));
     const PROCESS_INFORMATION second = Start("/LOADBANK C:\\banks\\gm.94b");
     HWND box = nullptr;
-    for (DWORD waited = 0; !box && waited < kGuardMilliseconds; waited += 100) {
-        Sleep(100);
-        box = BoxOf(second.dwProcessId);
-    }
+    quadrel_test::WaitUntil([&] { return (box = BoxOf(second.dwProcessId)) != nullptr; }, kGuardMilliseconds);
     ASSERT_NE(box, nullptr) << "no message box";
     char text[512] = "";
     GetDlgItemTextA(box, IDC_MESSAGE_TEXT, text, sizeof(text));

@@ -1,7 +1,6 @@
 #include "ReplyTarget.h"
 
-#include <cstdlib>
-
+#include "FuzzTarget.h"
 #include "FakeHost.h"
 #include "cardmodel/CardFrame.h"
 #include "cardmodel/DeviceRequests.h"
@@ -10,15 +9,12 @@ using namespace common;
 
 namespace cardmodel::fuzz {
 
+using fuzz_support::Check;
+
 namespace {
 
 constexpr std::size_t kHeaderBytes = 3;  // request kind, 16-bit count
 constexpr std::uint8_t kUntouched = 0xA5;
-
-void Check(bool promise) {
-    if (!promise)
-        std::abort();
-}
 
 // A request as the library builds it, its host buffers registered in `host`; `outs` are
 // the buffers the reply may fill, in the order of the layout's fields.

@@ -3,23 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "ReplyTarget.h"
+#include "SeedReplay.h"
 
 namespace cardmodel::fuzz {
 namespace {
 
 TEST(ReplyFuzzSeeds, AcceptedWholeAndSurvivedCutOrChanged) {
-    const auto seeds = Seeds();
-    ASSERT_FALSE(seeds.empty());
-    for (const auto& [name, data] : seeds) {
-        EXPECT_EQ(DriverReply(data.data(), data.size()), name != "card-failure") << name;
-        for (std::size_t size = 0; size < data.size(); ++size)
-            EXPECT_FALSE(DriverReply(data.data(), size)) << name << " cut at " << size;
-        for (std::size_t at = 3; at < data.size(); ++at) {
-            common::Bytes changed = data;
-            changed[at] ^= 0xA5;
-            DriverReply(changed.data(), changed.size());
-        }
-    }
+    fuzz_support::ReplayRules rules;
+    rules.cutsRefused = true;
+    rules.changeFrom = 3;  // after the request's kind and count
+    rules.changeMask = 0xA5;
+    rules.refusedSeed = "card-failure";
+    fuzz_support::ReplaySeeds("driver_replies", DriverReply, Seeds(), rules);
 }
 
 } // namespace

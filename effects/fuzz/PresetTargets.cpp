@@ -1,6 +1,5 @@
 #include "PresetTargets.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "core/Controls.h"
@@ -9,12 +8,9 @@
 
 namespace ravelo::fuzz {
 
-namespace {
+using fuzz_support::Check;
 
-void Check(bool promise) {
-    if (!promise)
-        std::abort();
-}
+namespace {
 
 std::vector<PresetField> AllFields() {
     std::vector<PresetField> fields = {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzTarget.h"
+
 namespace ravelo::fuzz {
 
 // A presets file: only whole records count; every record's name has at most 15
@@ -18,10 +20,7 @@ bool PresetsFile(const std::uint8_t* data, std::size_t size);
 // at most 14 characters; the count follows the length.
 bool EarlierPresetsFile(const std::uint8_t* data, std::size_t size);
 
-struct Target {
-    const char* name;
-    bool (*run)(const std::uint8_t* data, std::size_t size);
-};
+using fuzz_support::Target;
 
 const std::vector<Target>& Targets();
 

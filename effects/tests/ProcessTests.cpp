@@ -36,32 +36,16 @@ quadrel_test::CTestCard* const g_environment = static_cast<quadrel_test::CTestCa
 
 card::VirtualCard& Card() { return g_environment->Card(); }
 
-struct WindowSearch {
-    DWORD process;
-    bool box;  // the shared message box rather than the main window
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char text[64] = "";
-    GetWindowTextA(window, text, sizeof(text));
-    if (owner != search->process || !IsWindowVisible(window))
-        return TRUE;
-    const bool box = GetDlgItem(window, kSharedBoxFirstButton) != nullptr;
-    if (box == search->box && (box || (std::string(text) == kCaption && !GetWindow(window, GW_OWNER)))) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
+// The visible shared message box of `process`, or with `box` false its main window.
 HWND WindowOf(DWORD process, bool box) {
-    WindowSearch search = {process, box, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return quadrel_test::TopWindowOf(process, [box](HWND window) {
+        if (!IsWindowVisible(window))
+            return false;
+        char text[64] = "";
+        GetWindowTextA(window, text, sizeof(text));
+        const bool isBox = GetDlgItem(window, kSharedBoxFirstButton) != nullptr;
+        return isBox == box && (isBox || (std::string(text) == kCaption && !GetWindow(window, GW_OWNER)));
+    });
 }
 
 int WindowsCaptioned(const char* caption) {
@@ -215,8 +199,7 @@ TEST_F(RaveloProcess, SecondStartRestoresTheFirstWindowAndEnds) {
     ASSERT_TRUE(IsIconic(window));
     const PROCESS_INFORMATION second = Start("");
     EXPECT_EQ(ExitCode(second), 0);
-    for (int i = 0; i < 40 && IsIconic(window); ++i)
-        Sleep(50);
+    quadrel_test::WaitUntil([&] { return !IsIconic(window); }, 2000);
     EXPECT_FALSE(IsIconic(window));
     EXPECT_EQ(WindowsCaptioned(kCaption), 1);
     EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));

@@ -3,25 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "CardTargets.h"
+#include "SeedReplay.h"
 
 namespace card::fuzz {
 namespace {
 
 TEST(CardFuzzSeeds, EveryTargetAcceptsItsSeedsAndSurvivesDamage) {
-    for (const Target& target : Targets()) {
-        const auto seeds = Seeds(target.name);
-        EXPECT_FALSE(seeds.empty()) << target.name;
-        for (const auto& [name, data] : seeds) {
-            EXPECT_TRUE(target.run(data.data(), data.size())) << target.name << " " << name;
-            for (std::size_t size = 0; size < data.size(); ++size)
-                target.run(data.data(), size);
-            for (std::size_t at = 0; at < data.size(); ++at) {
-                std::vector<std::uint8_t> changed = data;
-                changed[at] ^= 0xA5;
-                target.run(changed.data(), changed.size());
-            }
-        }
-    }
+    fuzz_support::ReplayRules rules;
+    rules.changeMask = 0xA5;
+    fuzz_support::ReplayTargets(Targets(), Seeds, rules);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "CardTargets.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "BankFixture.h"
 #include "FakeHost.h"
@@ -20,16 +19,13 @@ using namespace common;
 
 namespace card::fuzz {
 
+using fuzz_support::Check;
+
 using namespace cardmodel;
 
 namespace {
 
 constexpr uint32_t kFuzzPages = 1;
-
-void Check(bool promise) {
-    if (!promise)
-        std::abort();
-}
 
 std::vector<uint16_t> Words(const CardMemory& memory, uint32_t address, uint32_t count) {
     std::vector<uint16_t> words(count);
@@ -115,14 +111,12 @@ bool MidiFile(const std::uint8_t* data, std::size_t size) {
     std::vector<midi::Event> events;
     std::string error;
     if (!midi::ReadMidiFile(data, size, events, error)) {
-        if (error.empty() || !events.empty())
-            std::abort();
+        Check(!error.empty() && events.empty());
         return false;
     }
     for (std::size_t i = 0; i < events.size(); ++i)
-        if (!midi::IsShortMessage(events[i].status, events[i].data1, events[i].data2) ||
-            (i && events[i].stamp < events[i - 1].stamp))
-            std::abort();
+        Check(midi::IsShortMessage(events[i].status, events[i].data1, events[i].data2) &&
+              !(i && events[i].stamp < events[i - 1].stamp));
     return true;
 }
 

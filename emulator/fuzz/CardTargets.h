@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzTarget.h"
+
 namespace card::fuzz {
 
 // A ".94b" placed twice into a small card. A refusal leaves memory as it was; what is
@@ -27,10 +29,7 @@ bool MidiFile(const std::uint8_t* data, std::size_t size);
 // without opening the path, so no input reads files of the machine.
 bool CardFrames(const std::uint8_t* data, std::size_t size);
 
-struct Target {
-    const char* name;
-    bool (*run)(const std::uint8_t* data, std::size_t size);
-};
+using fuzz_support::Target;
 
 const std::vector<Target>& Targets();
 

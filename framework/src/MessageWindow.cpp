@@ -1,8 +1,5 @@
 #include <fw/MessageWindow.h>
 
-#include <exception>
-#include <string>
-
 #include "Internal.h"
 
 namespace fw {
@@ -85,29 +82,5 @@ void CMessageWindow::Detach() {
     detail::WindowGone(hwnd_);
     hwnd_ = nullptr;
 }
-
-namespace detail {
-
-void ReportStoppedException(const char* where) noexcept {
-    try {
-        std::string text = "fw: exception stopped at a ";
-        text += where;
-        if (auto current = std::current_exception()) {
-            try {
-                std::rethrow_exception(current);
-            } catch (const std::exception& error) {
-                text += ": ";
-                text += error.what();
-            } catch (...) {
-            }
-        }
-        text += "\n";
-        ::OutputDebugStringA(text.c_str());
-    } catch (...) {
-        ::OutputDebugStringA("fw: exception stopped at a Win32 boundary\n");
-    }
-}
-
-} // namespace detail
 
 } // namespace fw

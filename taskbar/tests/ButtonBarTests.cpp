@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <fw/Handles.h>
+
 #include <optional>
 #include <vector>
 
@@ -99,9 +101,8 @@ protected:
         // Kept loaded so that its log outlives each open and close of the driver.
         driver_ = LoadLibraryA("taskbar_test_driver.dll");
         ASSERT_NE(driver_, nullptr);
-        driverLog_ = reinterpret_cast<const char* (*)()>(
-            reinterpret_cast<void (*)()>(GetProcAddress(driver_, "TestDriverLog")));
-        auto clear = reinterpret_cast<void (*)()>(GetProcAddress(driver_, "ClearTestDriverLog"));
+        fw::BindProc(driver_, driverLog_, "TestDriverLog");
+        const auto clear = fw::ProcAddress<void (*)()>(driver_, "ClearTestDriverLog");
         ASSERT_NE(driverLog_, nullptr);
         ASSERT_NE(clear, nullptr);
         clear();

@@ -2,23 +2,14 @@
 // them, which it must survive; built natively with the sanitizers.
 #include <gtest/gtest.h>
 
+#include "SeedReplay.h"
 #include "Targets.h"
 
 namespace toolkit::fuzz {
 namespace {
 
 TEST(FuzzSeeds, EveryTargetAcceptsItsSeedsAndSurvivesTheirTruncations) {
-    for (const Target& target : Targets()) {
-        const auto seeds = Seeds(target.name);
-        EXPECT_FALSE(seeds.empty()) << target.name;
-        for (const auto& [name, data] : seeds) {
-            EXPECT_TRUE(target.run(data.data(), data.size())) << target.name << " " << name;
-            for (std::size_t size = 0; size < data.size(); ++size) {
-                const common::Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
-                target.run(cut.data(), cut.size());
-            }
-        }
-    }
+    fuzz_support::ReplayTargets(Targets(), Seeds, fuzz_support::ReplayRules());
 }
 
 TEST(FuzzSeeds, TruncatedBanksAreRefused) {

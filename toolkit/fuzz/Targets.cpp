@@ -1,7 +1,6 @@
 #include "Targets.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "format/Bank94b.h"
@@ -16,12 +15,9 @@ using namespace common;
 
 namespace toolkit::fuzz {
 
-namespace {
+using fuzz_support::Check;
 
-void Check(bool promise) {
-    if (!promise)
-        std::abort();
-}
+namespace {
 
 // Messages are the readers' normal answer to bad input; the fuzzer only needs them made.
 const MessageSink kQuiet = [](const std::string&) {};

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzTarget.h"
+
 #include "common/ByteOrder.h"
 
 namespace toolkit::fuzz {
@@ -19,10 +21,7 @@ bool Wave(const std::uint8_t* data, std::size_t size);          // byte 0 kind, 
 bool MapFile(const std::uint8_t* data, std::size_t size);       // "map.ini" reader
 bool CompiledBank(const std::uint8_t* data, std::size_t size);  // ".94b" reader
 
-struct Target {
-    const char* name;
-    bool (*run)(const std::uint8_t* data, std::size_t size);
-};
+using fuzz_support::Target;
 
 const std::vector<Target>& Targets();
 

@@ -1,8 +1,8 @@
 #include "DlsTarget.h"
 
-#include <cstdlib>
 #include <memory>
 
+#include "FuzzTarget.h"
 #include "dls/DlsCollection.h"
 #include "dls/Extraction.h"
 #include "dls/WaveFile.h"
@@ -15,29 +15,26 @@ using namespace common;
 
 namespace toolkit::dls::fuzz {
 
-namespace {
+using fuzz_support::Check;
 
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // What the extraction wrote for one instrument: whole ".94I" chunks, each scanning with
 // its wave references and MINS, and one index entry per chunk.
 void RequireInstrumentChunks(const Bytes& bank, const Bytes& index) {
-    Require(index.size() % kInsxEntrySize == 0);
+    Check(index.size() % kInsxEntrySize == 0);
     std::size_t chunks = 0;
     for (std::size_t at = 0; at < bank.size(); ++chunks) {
         std::size_t offset = 0;
         std::uint32_t length = 0;
-        Require(InstrumentFileData(bank.data() + at, bank.size() - at, offset, length));
+        Check(InstrumentFileData(bank.data() + at, bank.size() - at, offset, length));
         InstrumentScan scan;
         std::string error;
-        Require(ScanInstrument(bank.data() + at + offset, length, "fuzz.94i", scan, error) && scan.hasMins);
-        Require(!scan.waves.empty());
+        Check(ScanInstrument(bank.data() + at + offset, length, "fuzz.94i", scan, error) && scan.hasMins);
+        Check(!scan.waves.empty());
         at += offset + length;
     }
-    Require(chunks == index.size() / kInsxEntrySize);
+    Check(chunks == index.size() / kInsxEntrySize);
 }
 
 } // namespace
@@ -47,11 +44,11 @@ bool ReadCollection(const std::uint8_t* data, std::size_t size) {
     if (extractor.ScanDls(std::make_unique<MemorySource>(data, size, "fuzz.dls")) != kScanOk)
         return false;
     const Collection& collection = extractor.Tables();
-    Require(collection.instruments.size() == collection.instrumentCount);
+    Check(collection.instruments.size() == collection.instrumentCount);
     for (std::uint32_t wave : collection.cueWaves)
-        Require(wave < collection.waves.size());
+        Check(wave < collection.waves.size());
     for (const InstrumentRecord& record : collection.instruments)
-        Require(record.listOffset < size);
+        Check(record.listOffset < size);
     // Each instrument as the extraction writes it, then each wave.
     for (std::size_t i = 0; i < collection.instruments.size(); ++i) {
         Bytes bank, index;
@@ -61,20 +58,20 @@ bool ReadCollection(const std::uint8_t* data, std::size_t size) {
                                ? extractor.ReadDrumset(i, bankSink, indexSink, lines)
                                : extractor.ReadMelodicInstrument(i, bankSink, indexSink);
         if (result != 0) {
-            Require(!extractor.LastError().empty() && !extractor.Stopped());
+            Check(!extractor.LastError().empty() && !extractor.Stopped());
             continue;
         }
         RequireInstrumentChunks(bank, index);
     }
     for (std::size_t i = 0; i < collection.waves.size(); ++i) {
         const WaveRecord& wave = collection.waves[i];
-        Require(wave.listOffset < size);
-        Require(wave.dataOffset <= size && (size - wave.dataOffset) >= wave.sampleCount * (wave.bitsPerSample / 8u));
+        Check(wave.listOffset < size);
+        Check(wave.dataOffset <= size && (size - wave.dataOffset) >= wave.sampleCount * (wave.bitsPerSample / 8u));
         Bytes bank, index;
         VectorSink bankSink(bank), indexSink(index);
         const std::uint32_t written = extractor.XtractWav(i, bankSink, indexSink);
-        Require(written == kChunkHeaderSize + 8 + 4 + 24 + 8 + 2ull * StoredLength(wave) + 8 + kSmplChunkSize);
-        Require(written == bank.size() && index.size() == kPcmxEntrySize);
+        Check(written == kChunkHeaderSize + 8 + 4 + 24 + 8 + 2ull * StoredLength(wave) + 8 + kSmplChunkSize);
+        Check(written == bank.size() && index.size() == kPcmxEntrySize);
     }
     return true;
 }

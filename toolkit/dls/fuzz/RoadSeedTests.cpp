@@ -3,25 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "RoadTargets.h"
+#include "SeedReplay.h"
 
 namespace toolkit::fuzz {
 namespace {
 
 TEST(RoadFuzzSeeds, AcceptedWholeAndSurvivedCutOrChanged) {
-    for (const RoadTarget& target : RoadTargets()) {
-        const auto seeds = RoadSeeds(target.name);
-        EXPECT_FALSE(seeds.empty()) << target.name;
-        for (const auto& [name, data] : seeds) {
-            EXPECT_TRUE(target.run(data.data(), data.size())) << target.name << " " << name;
-            for (std::size_t size : {std::size_t{0}, data.size() / 2, data.size() - 1})
-                EXPECT_FALSE(target.run(data.data(), size)) << target.name << " " << name << " cut at " << size;
-            for (std::size_t at = 0; at < data.size(); at += 61) {
-                common::Bytes changed = data;
-                changed[at] ^= 0xFF;
-                target.run(changed.data(), changed.size());
-            }
-        }
-    }
+    fuzz_support::ReplayRules rules;
+    rules.cuts = [](std::size_t size) { return std::vector<std::size_t>{0, size / 2, size - 1}; };
+    rules.cutsRefused = true;
+    rules.changeStep = 61;
+    rules.changeMask = 0xFF;
+    fuzz_support::ReplayTargets(RoadTargets(), RoadSeeds, rules);
 }
 
 } // namespace

@@ -14,12 +14,9 @@
 
 namespace toolkit::fuzz {
 
-namespace {
+using fuzz_support::Check;
 
-void Check(bool promise) {
-    if (!promise)
-        std::abort();
-}
+namespace {
 
 // The folder of this process's runs, removed at exit.
 class RunFolder {
@@ -93,8 +90,8 @@ bool CompileUserBank(const std::uint8_t* data, std::size_t size) { return RunJob
 
 bool DlsRoad(const std::uint8_t* data, std::size_t size) { return RunJob(data, size, "in.dls", true); }
 
-const std::vector<RoadTarget>& RoadTargets() {
-    static const std::vector<RoadTarget> targets = {{"compile_bank", CompileUserBank}, {"dls_road", DlsRoad}};
+const std::vector<Target>& RoadTargets() {
+    static const std::vector<Target> targets = {{"compile_bank", CompileUserBank}, {"dls_road", DlsRoad}};
     return targets;
 }
 

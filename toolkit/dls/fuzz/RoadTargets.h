@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzTarget.h"
 #include "common/ByteOrder.h"
 
 namespace toolkit::fuzz {
@@ -19,12 +20,9 @@ bool CompileUserBank(const std::uint8_t* data, std::size_t size);
 // The input as a ".dls": the same for the extraction and compile.
 bool DlsRoad(const std::uint8_t* data, std::size_t size);
 
-struct RoadTarget {
-    const char* name;
-    bool (*run)(const std::uint8_t* data, std::size_t size);
-};
+using fuzz_support::Target;
 
-const std::vector<RoadTarget>& RoadTargets();
+const std::vector<Target>& RoadTargets();
 
 // Inputs the named target accepts, each with a file name.
 std::vector<std::pair<std::string, common::Bytes>> RoadSeeds(const std::string& target);

@@ -3,43 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "DlsTarget.h"
+#include "SeedReplay.h"
 #include "SoundFontTarget.h"
 
 namespace toolkit::dls::fuzz {
 namespace {
 
+fuzz_support::ReplayRules CutOrChanged() {
+    fuzz_support::ReplayRules rules;
+    rules.cutsRefused = true;
+    rules.changeMask = 0xFF;
+    return rules;
+}
+
 TEST(DlsFuzzSeeds, AcceptedWholeAndSurvivedCutOrChanged) {
-    const auto seeds = Seeds();
-    ASSERT_FALSE(seeds.empty());
-    for (const auto& [name, data] : seeds) {
-        EXPECT_TRUE(ReadCollection(data.data(), data.size())) << name;
-        for (std::size_t size = 0; size < data.size(); ++size)
-            EXPECT_FALSE(ReadCollection(data.data(), size)) << name << " cut at " << size;
-        common::Bytes changed = data;
-        for (std::size_t i = 0; i < changed.size(); ++i) {
-            const std::uint8_t kept = changed[i];
-            changed[i] = static_cast<std::uint8_t>(kept ^ 0xFF);
-            ReadCollection(changed.data(), changed.size());
-            changed[i] = kept;
-        }
-    }
+    fuzz_support::ReplaySeeds("dls", ReadCollection, Seeds(), CutOrChanged());
 }
 
 TEST(SoundFontFuzzSeeds, AcceptedWholeAndSurvivedCutOrChanged) {
-    const auto seeds = sf2::fuzz::Seeds();
-    ASSERT_FALSE(seeds.empty());
-    for (const auto& [name, data] : seeds) {
-        EXPECT_TRUE(sf2::fuzz::ReadFont(data.data(), data.size())) << name;
-        for (std::size_t size = 0; size < data.size(); ++size)
-            EXPECT_FALSE(sf2::fuzz::ReadFont(data.data(), size)) << name << " cut at " << size;
-        common::Bytes changed = data;
-        for (std::size_t i = 0; i < changed.size(); ++i) {
-            const std::uint8_t kept = changed[i];
-            changed[i] = static_cast<std::uint8_t>(kept ^ 0xFF);
-            sf2::fuzz::ReadFont(changed.data(), changed.size());
-            changed[i] = kept;
-        }
-    }
+    fuzz_support::ReplaySeeds("sf2", sf2::fuzz::ReadFont, sf2::fuzz::Seeds(), CutOrChanged());
 }
 
 } // namespace

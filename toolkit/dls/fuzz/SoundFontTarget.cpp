@@ -1,7 +1,6 @@
 #include "SoundFontTarget.h"
 
-#include <cstdlib>
-
+#include "FuzzTarget.h"
 #include "dls/Articulation.h"
 #include "dls/RegionReduction.h"
 #include "dls/SoundFontConversion.h"
@@ -14,12 +13,9 @@ using namespace common;
 
 namespace toolkit::sf2::fuzz {
 
-namespace {
+using fuzz_support::Check;
 
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 } // namespace
 
@@ -29,29 +25,29 @@ bool ReadFont(const std::uint8_t* data, std::size_t size) {
     std::string error;
     bool notSoundFont = false;
     if (!ReadSoundFont(source, font, error, notSoundFont)) {
-        Require(!error.empty());
+        Check(!error.empty());
         return false;
     }
     dls::Collection collection;
     std::vector<dls::Instrument> instruments;
     ConvertSoundFont(font, collection, instruments, nullptr);
-    Require(collection.waves.size() == font.samples.size() && collection.cueWaves.size() == collection.waves.size());
-    Require(instruments.size() == collection.instruments.size());
+    Check(collection.waves.size() == font.samples.size() && collection.cueWaves.size() == collection.waves.size());
+    Check(instruments.size() == collection.instruments.size());
     for (const dls::WaveRecord& wave : collection.waves) {
-        Require(wave.dataOffset <= size && (size - wave.dataOffset) / 2 >= wave.sampleCount);
+        Check(wave.dataOffset <= size && (size - wave.dataOffset) / 2 >= wave.sampleCount);
         if (wave.sampleCount > 4096)
             continue;  // the long ones were checked for room; building them costs time only
         Bytes file;
-        Require(dls::BuildWaveFile(source, wave, file, error));
+        Check(dls::BuildWaveFile(source, wave, file, error));
     }
     for (const dls::InstrumentRecord& record : collection.instruments) {
-        Require(record.listOffset < instruments.size());
+        Check(record.listOffset < instruments.size());
         const dls::Instrument& instrument = instruments[record.listOffset];
-        Require(!instrument.regions.empty());
+        Check(!instrument.regions.empty());
         std::vector<std::size_t> all(instrument.regions.size());
         for (std::size_t r = 0; r < all.size(); ++r) {
             const dls::Region& region = instrument.regions[r];
-            Require(region.cue < collection.waves.size() && region.keyLow <= region.keyHigh &&
+            Check(region.cue < collection.waves.size() && region.keyLow <= region.keyHigh &&
                     region.keyHigh <= 127 && region.velocityLow <= region.velocityHigh);
             all[r] = r;
         }
@@ -68,7 +64,7 @@ bool ReadFont(const std::uint8_t* data, std::size_t size) {
             voices.push_back(voice);
         }
         Bytes file;
-        Require(dls::BuildDlsInstrument(voices, file, error));
+        Check(dls::BuildDlsInstrument(voices, file, error));
     }
     return true;
 }
