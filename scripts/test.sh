@@ -39,8 +39,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The Windows tests wait on Wine, on their windows and on each other's processes more than
-# they compute (on 2 cores they used about a quarter of the processor time), so at least
-# four run at a time.
+# they compute, so at least four run at a time (on 2 cores: 71 to 89 s four at a time,
+# 114 s two at a time, 77 s six at a time).
 wine_jobs=$(( jobs < 4 ? 4 : jobs ))
 status=0
 step "native tests" ctest --preset native -j "$jobs" || status=1
