@@ -119,11 +119,9 @@ protected:
     HWND StartFirstInstance(PROCESS_INFORMATION& first, const std::string& arguments = "") {
         first = Start(arguments);
         HWND window = nullptr;
-        for (DWORD waited = 0; !window && waited < kGuardMilliseconds; waited += 50) {
-            if (WaitForSingleObject(first.hProcess, 50) != WAIT_TIMEOUT)
-                break;
-            window = MainWindowOf(first.dwProcessId);
-        }
+        quadrel_test::WaitUntil(
+            [&] { return (window = MainWindowOf(first.dwProcessId)) || !programs_.Running(first); },
+            kGuardMilliseconds);
         EXPECT_NE(window, nullptr) << "the first instance opened no window";
         return window;
     }

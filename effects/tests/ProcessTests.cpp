@@ -115,14 +115,13 @@ protected:
     PROCESS_INFORMATION Start(const std::string& arguments) { return programs_.Start("Ravelo.exe", arguments); }
     long ExitCode(const PROCESS_INFORMATION& started) const { return programs_.ExitCode(started); }
     HWND WaitForWindow(const PROCESS_INFORMATION& started, bool box) {
-        for (DWORD waited = 0; waited < kGuardMilliseconds; waited += 50) {
-            if (HWND window = WindowOf(started.dwProcessId, box))
-                return window;
-            if (WaitForSingleObject(started.hProcess, 50) != WAIT_TIMEOUT)
-                break;
-        }
-        ADD_FAILURE() << (box ? "no message box" : "no main window");
-        return nullptr;
+        HWND window = nullptr;
+        quadrel_test::WaitUntil(
+            [&] { return (window = WindowOf(started.dwProcessId, box)) || !programs_.Running(started); },
+            kGuardMilliseconds);
+        if (!window)
+            ADD_FAILURE() << (box ? "no message box" : "no main window");
+        return window;
     }
     void Quit(const PROCESS_INFORMATION& started, HWND window) {
         PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
