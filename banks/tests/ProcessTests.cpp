@@ -184,15 +184,22 @@ TEST_F(TessalyProcess, FourStartsAtOnceEndWithTheirFourBanksLoaded) {
     std::vector<std::string> found;
     quadrel_test::WaitUntil([&] { return (found = loaded()) == names; }, kGuardMilliseconds);
     EXPECT_EQ(found, names);
-    // The first start runs on; the others ended once their bank was handed over.
-    int running = 0;
-    for (const PROCESS_INFORMATION& start : starts) {
-        if (HWND window = MainWindowOf(start.dwProcessId)) {
-            ++running;
-            Quit(start, window);
-        }
-    }
-    EXPECT_EQ(running, 1);
+    // The first start runs on; the others ended once their bank was handed over. The
+    // last bank is on the card a moment before the first start's loading dialog closes
+    // and its main window takes input again.
+    std::vector<std::pair<PROCESS_INFORMATION, HWND>> running;
+    quadrel_test::WaitUntil(
+        [&] {
+            running.clear();
+            for (const PROCESS_INFORMATION& start : starts)
+                if (HWND window = MainWindowOf(start.dwProcessId))
+                    running.push_back({start, window});
+            return !running.empty();
+        },
+        kGuardMilliseconds);
+    EXPECT_EQ(running.size(), 1u);
+    for (const auto& [start, window] : running)
+        Quit(start, window);
     for (const PROCESS_INFORMATION& start : starts)
         EXPECT_EQ(ExitCode(start), 0);
 }
