@@ -2,6 +2,7 @@
 
 #include <fw/Handles.h>
 #include <fw/Objects.h>
+#include <fw/SystemError.h>
 
 #include "Brisane.h"
 #include "HandOff.h"
@@ -15,14 +16,10 @@ namespace tessaly {
 
 namespace {
 
+// The system's text as it gives it, line break included; the number when it has none.
 std::string SystemErrorText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length && text ? std::string(text, length) : std::to_string(error);
-    LocalFree(text);
-    return result;
+    const std::string text = fw::SystemErrorText(error);
+    return text.empty() ? std::to_string(error) : text;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "EffectsConsoleApp.h"
 
+#include <fw/SystemError.h>
+
 #include "Console.h"
 #include "Lumora.h"
 #include "MainPanel.h"
@@ -18,7 +20,7 @@ bool CEffectsConsoleApp::InitInstance() {
     SetHInstance(GetInstance());
     SetRegRootLocation(kSettingsRoot);
     if (!dsp_.Load(ReadSetting(setting::kDspDll)))
-        ShowMessage(TextFormat(IDS_CANT_LOAD_DLL, SystemErrorText(GetLastError()).c_str()));
+        ShowMessage(TextFormat(IDS_CANT_LOAD_DLL, fw::SystemErrorLine(GetLastError(), true).c_str()));
     if (IsBootUp(GetCommandLine()))
         RunBootUp();
     else

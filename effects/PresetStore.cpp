@@ -1,6 +1,7 @@
 #include "PresetStore.h"
 
 #include <fw/Handles.h>
+#include <fw/SystemError.h>
 
 #include "Texts.h"
 #include "ravelo_res.h"
@@ -69,7 +70,7 @@ bool CPresetStore::Store(const PresetImage& image) {
     if (ReplaceFile(path, image.Serialise()))
         return true;
     const DWORD error = GetLastError();
-    ShowMessage(TextFormat(IDS_CANT_WRITE_PRESETS, path.c_str(), SystemErrorText(error).c_str()));
+    ShowMessage(TextFormat(IDS_CANT_WRITE_PRESETS, path.c_str(), fw::SystemErrorLine(error, true).c_str()));
     return false;
 }
 

@@ -29,20 +29,4 @@ SettingReader RegistryReader() {
     };
 }
 
-std::string SystemErrorText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                        reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length && text ? std::string(text, length) : "error " + std::to_string(error);
-    LocalFree(text);
-    // The system's texts end in ".\r\n"; the console's own texts add their full stop.
-    while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
-        result.pop_back();
-    if (!result.empty() && result.back() == '.')
-        result.pop_back();
-    return result;
-}
-
 } // namespace ravelo

@@ -32,7 +32,4 @@ void WriteSetting(const SSetting& setting, const std::string& value);
 // A reader over the console's settings for the portable rules.
 SettingReader RegistryReader();
 
-// The system's text for an error code (neutral language), without its line end.
-std::string SystemErrorText(DWORD error);
-
 } // namespace ravelo

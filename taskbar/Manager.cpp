@@ -1,5 +1,7 @@
 #include "Manager.h"
 
+#include <fw/SystemError.h>
+
 #include "ButtonBar.h"
 #include "Launch.h"
 #include "Lumora.h"
@@ -12,16 +14,6 @@ namespace taskbar {
 namespace {
 
 constexpr size_t kDspNameBuffer = 256;
-
-std::string SystemErrorText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length ? std::string(text, length) : std::string();
-    LocalFree(text);
-    return result;
-}
 
 std::string ModulePath() {
     char path[MAX_PATH];
@@ -83,7 +75,7 @@ bool CManagerApp::LoadDspLibrary(const CRegistrySettings& settings, bool bootUp)
         bootUp ? kBootUpLoadTries : 1);
     if (loaded)
         return true;
-    const std::string reason = SystemErrorText(GetLastError());
+    const std::string reason = fw::SystemErrorText(GetLastError());
     fw::CString text;
     ManagerMessageBox(LoadStringTableMFC(text, IDS_DSP_LOAD_FAILED, reason.c_str()).str(), MB_OK);
     return false;

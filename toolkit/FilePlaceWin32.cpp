@@ -1,6 +1,8 @@
-// The Windows file replacement: MoveFileEx replaces an existing target in one step; the
-// system's text for a failure comes from FormatMessage.
+// The Windows file replacement: MoveFileEx replaces an existing target in one step; a
+// failure is told in the system's words.
 #include <windows.h>
+
+#include <fw/SystemError.h>
 
 #include "format/FilePlace.h"
 
@@ -9,15 +11,7 @@ namespace toolkit {
 bool PutFileInPlace(const std::string& from, const std::string& to, std::string& error) {
     if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         return true;
-    char text[512] = "";
-    const DWORD code = ::GetLastError();
-    if (::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                         sizeof text, nullptr) == 0)
-        wsprintfA(text, "error %lu", code);
-    error = text;
-    // The system's texts end with a line break.
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
-        error.pop_back();
+    error = fw::SystemErrorLine(::GetLastError());
     return false;
 }
 

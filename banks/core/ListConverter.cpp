@@ -47,8 +47,6 @@ std::string HeaderFolder(const std::string& named, const std::string& listFolder
     return IsAbsolute(folder) ? folder : listFolder + folder;
 }
 
-std::string SystemError() { return SystemReason(errno); }
-
 class CConverter {
 public:
     CConverter(const std::string& listPath, const std::string& descriptionPath, const SConvertHooks& hooks)
@@ -102,7 +100,7 @@ bool CConverter::AppendFile(ByteSink& sink, const char* id, const std::string& p
                             const std::string& name) {
     FileSource file;
     if (!file.Open(path))
-        return Fail(Format("%s  (%s)\n", path.c_str(), name.c_str()) + SystemError());
+        return Fail(Format("%s  (%s)\n", path.c_str(), name.c_str()) + SystemReason(errno));
     if (file.Size() > 0xFFFFFFFFu)
         return Fail(Format(shortWrite, name.c_str()));
     if (!WriteChunkHeader(sink, id, static_cast<std::uint32_t>(file.Size())) ||
@@ -116,7 +114,7 @@ bool CConverter::TakeWave(const WaveReference& wave, const std::string& instrume
     const std::string path = waveFolder_ + fileName;
     FileSource file;
     if (!file.Open(path))
-        return Fail(Format("%s  (%s)\n", path.c_str(), instrument.c_str()) + SystemError());
+        return Fail(Format("%s  (%s)\n", path.c_str(), instrument.c_str()) + SystemReason(errno));
     const std::uint32_t checkSum = WaveCheckSum(file);
     waves_.resize(waveCount_ + 1);
     const int result = AddWave(wave.name.c_str(), wave.first, wave.last, wave.width, checkSum, waves_.data(),
@@ -138,7 +136,7 @@ bool CConverter::TakeInstrument(const std::string& name) {
     const std::string path = instrumentFolder_ + name + ".94i";
     FileSource file;
     if (!file.Open(path))
-        return Fail(Format("error; %s (%s)\n", SystemError().c_str(), name.c_str()));
+        return Fail(Format("error; %s (%s)\n", SystemReason(errno).c_str(), name.c_str()));
     const std::optional<std::uint32_t> checkSum = InstrumentCheckSum(file);
     instruments_.resize(instrumentCount_ + 1);
     const int result = AddInstrumentName(name.c_str(), checkSum.value_or(0), instruments_.data(), &instrumentCount_,

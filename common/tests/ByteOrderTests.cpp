@@ -42,8 +42,9 @@ TEST(ByteOrder, CheckedReadsRefuseWhatRunsPastTheBuffer) {
         uint32_t d = 0xEEEEEEEE;
         EXPECT_EQ(ReadU16(data.data(), data.size(), c.offset, w), c.u16) << c.offset;
         EXPECT_EQ(ReadU32(data.data(), data.size(), c.offset, d), c.u32) << c.offset;
-        if (!c.u32)
+        if (!c.u32) {
             EXPECT_EQ(d, 0xEEEEEEEEu) << "a refused read leaves the value";
+        }
     }
     std::string text;
     EXPECT_TRUE(ReadText(data.data(), data.size(), 3, 2, text));
@@ -68,6 +69,18 @@ TEST(ByteReader, ReadsInOrderAndEndsExactly) {
     EXPECT_EQ(*rest, 9);
     EXPECT_TRUE(in.AtEnd());
     EXPECT_TRUE(in.Ok());
+}
+
+TEST(ByteReader, RestCopiesWhatIsLeftAndStays) {
+    const Bytes data = {1, 2, 3, 4};
+    ByteReader in(data.data(), data.size());
+    EXPECT_EQ(in.Rest(), data);
+    ASSERT_TRUE(in.Skip(1));
+    EXPECT_EQ(in.Rest(), (Bytes{2, 3, 4}));
+    EXPECT_EQ(in.Position(), 1u);
+    ASSERT_TRUE(in.Skip(3));
+    EXPECT_EQ(in.Rest(), Bytes{});
+    EXPECT_EQ(ByteReader(nullptr, 16).Rest(), Bytes{});
 }
 
 TEST(ByteReader, OneFailedReadFailsEveryLaterOne) {

@@ -75,12 +75,8 @@ uint32_t CPipeChannel::Call(uint32_t code, const std::vector<uint8_t>& body, std
     ByteReader rest(nullptr, 0);
     if (!SplitFrame(answer, size, status, rest))
         return kErrorInvalidData;
-    if (reply) {
-        const uint8_t* p = nullptr;
-        const size_t left = rest.Remaining();
-        rest.Bytes(left, p);
-        reply->assign(p, p + left);
-    }
+    if (reply)
+        *reply = rest.Rest();
     return status;
 }
 

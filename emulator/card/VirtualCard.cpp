@@ -305,13 +305,8 @@ uint32_t VirtualCard::ServeCardRequest(uint32_t code, const CardRequest& request
     uint32_t status = 0;
     if (!TakeFault(code, status))
         status = request.handler(connection, body, reply);
-    if (request.journaled) {
-        ByteReader copy = whole;
-        const uint8_t* p = nullptr;
-        const size_t size = copy.Remaining();
-        copy.Bytes(size, p);
-        Remember(code, status, std::vector<uint8_t>(p, p + size), {});
-    }
+    if (request.journaled)
+        Remember(code, status, whole.Rest(), {});
     return status;
 }
 

@@ -57,12 +57,8 @@ protected:
         uint32_t status = 0;
         ByteReader rest(nullptr, 0);
         EXPECT_TRUE(SplitFrame(reply.data(), reply.size(), status, rest));
-        if (replyBody) {
-            const uint8_t* p = nullptr;
-            const size_t left = rest.Remaining();
-            rest.Bytes(left, p);
-            replyBody->assign(p, p + left);
-        }
+        if (replyBody)
+            *replyBody = rest.Rest();
         return status;
     }
 

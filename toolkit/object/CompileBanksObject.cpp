@@ -1,5 +1,6 @@
 #include "Brisane.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -8,6 +9,7 @@
 #include "format/Bank94k.h"
 #include "format/CheckSum.h"
 #include "format/Chunk.h"
+#include "format/FilePlace.h"
 #include "format/Instrument94i.h"
 #include "format/InstrumentList.h"
 #include "object/ListText.h"
@@ -282,11 +284,11 @@ int CCompileBanksObject::AddIns(const std::string& fileName, std::uint16_t first
     const std::string backupPath = InBankDirectory(kListBackup);
     std::string list;
     if (!ReadWholeFile(listPath, list)) {
-        Message(Format("Can' open file 94L.tmp %s", SystemErrorText().c_str()));
+        Message(Format("Can' open file 94L.tmp %s", SystemReason(errno).c_str()));
         return 0;
     }
     if (!list.empty() && !WriteWholeFile(backupPath, list)) {
-        Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+        Message(Format("Can't update file 94L. %s", SystemReason(errno).c_str()));
         RemoveFile(backupPath);
         return 0;
     }
@@ -297,7 +299,7 @@ int CCompileBanksObject::AddIns(const std::string& fileName, std::uint16_t first
         if (WriteWholeFile(listPath, list))
             RemoveFile(backupPath);
         else
-            Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+            Message(Format("Can't update file 94L. %s", SystemReason(errno).c_str()));
         return 0;
     };
     try {
@@ -335,7 +337,7 @@ bool CCompileBanksObject::AddInstrument(const std::string& fileName, std::uint16
             return false;
         if (!AppendToFile(InBankDirectory(kWorkingList),
                           LineBreakAfter(list) + ListInstrumentLine(name, first, second))) {
-            Message(Format("Can' find file 94L.tmp (%s)", SystemErrorText().c_str()));
+            Message(Format("Can' find file 94L.tmp (%s)", SystemReason(errno).c_str()));
             return false;
         }
     } else if (!PutDrmIns(name, 1) || !AddDrumSetIn94L(name, second, first, third)) {
@@ -407,12 +409,12 @@ bool CCompileBanksObject::BeginListRewrite(std::string& list) {
     if (std::rename(listPath.c_str(), oldPath.c_str()) != 0) {
         RemoveFile(oldPath);
         if (std::rename(listPath.c_str(), oldPath.c_str()) != 0) {
-            Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+            Message(Format("Can't update file 94L. %s", SystemReason(errno).c_str()));
             return false;
         }
     }
     if (!ReadWholeFile(oldPath, list)) {
-        Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+        Message(Format("Can't update file 94L. %s", SystemReason(errno).c_str()));
         AbandonListRewrite();
         return false;
     }
@@ -421,7 +423,7 @@ bool CCompileBanksObject::BeginListRewrite(std::string& list) {
 
 bool CCompileBanksObject::FinishListRewrite(const std::string& list) {
     if (!WriteWholeFile(InBankDirectory(kWorkingList), list)) {
-        Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+        Message(Format("Can't update file 94L. %s", SystemReason(errno).c_str()));
         AbandonListRewrite();
         return false;
     }
@@ -434,7 +436,7 @@ void CCompileBanksObject::AbandonListRewrite() noexcept {
         const std::string listPath = InBankDirectory(kWorkingList);
         RemoveFile(listPath);
         if (std::rename(InBankDirectory(kListOld).c_str(), listPath.c_str()) != 0)
-            Message(Format("Can't update file 94L. %s", SystemErrorText().c_str()));
+            Message(Format("Can't update file 94L. %s", SystemReason(errno).c_str()));
     } catch (...) {
         ReportException();
     }

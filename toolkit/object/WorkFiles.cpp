@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "format/ByteStream.h"
@@ -26,8 +25,6 @@ bool WriteWith(const std::string& path, const char* mode, const std::string& tex
 }
 
 } // namespace
-
-std::string SystemErrorText() { return std::strerror(errno); }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     FileSource source;

@@ -14,9 +14,6 @@ constexpr const char* kInstrumentChunks = "94i.tmp";
 constexpr const char* kWaveChunks = "smp.tmp";
 constexpr const char* kNewBank = "94k.tmp";       // a bank being saved, until it is complete
 
-// The system's text for the last C library error.
-std::string SystemErrorText();
-
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Creates or truncates `path` and writes `text`; false when not all of it reached disk.
 bool WriteWholeFile(const std::string& path, const std::string& text);

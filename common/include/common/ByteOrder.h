@@ -160,6 +160,11 @@ public:
         return true;
     }
 
+    // A copy of the bytes after the cursor, which stays where it is.
+    std::vector<std::uint8_t> Rest() const {
+        return data_ ? std::vector<std::uint8_t>(data_ + position_, data_ + size_) : std::vector<std::uint8_t>();
+    }
+
     std::size_t Position() const { return position_; }
     std::size_t Remaining() const { return size_ - position_; }
     bool Ok() const { return ok_; }

@@ -20,12 +20,8 @@ inline uint32_t AskCard(card::VirtualCard& card, uint32_t connection, uint32_t c
     uint32_t status = 0;
     common::ByteReader rest(nullptr, 0);
     EXPECT_TRUE(cardmodel::SplitFrame(answer.data(), answer.size(), status, rest));
-    if (reply) {
-        const uint8_t* p = nullptr;
-        const size_t n = rest.Remaining();
-        rest.Bytes(n, p);
-        reply->assign(p, p + n);
-    }
+    if (reply)
+        *reply = rest.Rest();
     return status;
 }
 

@@ -22,10 +22,7 @@ Reply Send(VirtualCard& virtualCard, uint32_t code, const std::vector<uint8_t>& 
     Reply reply;
     common::ByteReader rest(nullptr, 0);
     EXPECT_TRUE(cardmodel::SplitFrame(frame.data(), frame.size(), reply.status, rest));
-    const uint8_t* p = nullptr;
-    const size_t size = rest.Remaining();
-    rest.Bytes(size, p);
-    reply.body.assign(p, p + size);
+    reply.body = rest.Rest();
     return reply;
 }
 
