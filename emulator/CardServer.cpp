@@ -126,13 +126,16 @@ void CCardServer::Accept() {
             CloseHandle(pipe);
             return;
         }
-        // The connection is served before the next instance is made, which may have to
-        // wait for a connection to end.
+        // The next instance listens before this connection is handed over: a client that
+        // ends at once would otherwise leave a moment with no instance at all, and an open
+        // then fails as if there were no card. At the limit the next instance waits, once
+        // this connection is served, for one to end.
+        const HANDLE next = CreateInstance(false);
         if (ok)
             StartConnection(pipe);
         else
             CloseHandle(pipe);
-        nextInstance_ = NextInstance();
+        nextInstance_ = next != INVALID_HANDLE_VALUE ? next : NextInstance();
     }
 }
 

@@ -8,7 +8,8 @@ namespace pendrel {
 
 namespace {
 
-constexpr int kOpenTries = 20;
+// A busy pipe is waited for up to this long in all, this long at a time.
+constexpr DWORD kBusyTotalMs = 10000;
 constexpr DWORD kBusyWaitMs = 500;
 
 bool WriteAll(HANDLE pipe, const uint8_t* data, size_t size) {
@@ -46,14 +47,21 @@ std::string CardPipeName() {
 }
 
 bool CPipeChannel::Open(const char* name) {
-    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+    const DWORD start = GetTickCount();
+    for (;;) {
         pipe_.Attach(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         if (pipe_.IsValid())
             return true;
-        if (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeA(name, kBusyWaitMs))
+        if (GetLastError() != ERROR_PIPE_BUSY || GetTickCount() - start >= kBusyTotalMs)
+            return false;
+        // The wait can end at once and the open still find the pipe busy: another client
+        // took the free instance first, or the server has not begun listening on it. The
+        // open is tried again after a pause, until the time is up, not a number of times.
+        if (WaitNamedPipeA(name, kBusyWaitMs))
+            Sleep(1);
+        else if (GetLastError() != ERROR_SEM_TIMEOUT)
             return false;
     }
-    return false;
 }
 
 uint32_t CPipeChannel::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {

@@ -278,3 +278,27 @@ TEST(CardServer, ClientsBeyondTheInstanceLimitWaitTheirTurn) {
     EXPECT_EQ(late.State(snapshot), 0u);
     EXPECT_EQ(snapshot.pages, 1u);
 }
+
+TEST(CardServer, ClientsThatComeAndGoAtOnceAllFindTheCard) {
+    // Short-lived clients from several threads: one that ends while the server hands its
+    // connection over must not leave a moment with no instance to open.
+    VirtualCard card(1);
+    CCardServer server(card);
+    const std::string pipe = UniquePipe("come-and-go");
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    constexpr int kThreads = 8, kRounds = 150;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                CCardClient client;
+                CardSnapshot snapshot;
+                if (!client.Open(pipe) || client.State(snapshot) != 0)
+                    ++failures[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
