@@ -24,15 +24,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs="${1:-7}"
-need=(libgig-dev fluid-soundfont-gs fluid-soundfont-gm timgm6mb-soundfont csound-soundfont)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-packages.sh libgig-dev fluid-soundfont-gs fluid-soundfont-gm timgm6mb-soundfont csound-soundfont >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j 8 --target bankc bench_runner dls_make_collection dls_file_copy card_place dls_general_load >/dev/null
 bin=build/bench/bin
