@@ -84,6 +84,7 @@ struct Figures {
     double seconds = 0;
     std::uintmax_t size = 0;
     toolkit::CompiledBank bank;
+    std::uint64_t checksum = 0;
 };
 
 bool Compile(const std::string& directory, bool optimise, Figures& figures) {
@@ -110,6 +111,9 @@ bool Compile(const std::string& directory, bool optimise, Figures& figures) {
         return false;
     }
     figures.size = data.size();
+    figures.checksum = 0xcbf29ce484222325ull;  // FNV-1a: a changed output shows in the figures
+    for (std::uint8_t byte : data)
+        figures.checksum = (figures.checksum ^ byte) * 0x100000001b3ull;
     return true;
 }
 
@@ -150,10 +154,11 @@ int main(int argc, char** argv) {
                 best = figures;
         }
         std::printf("sharing %-3s: %7.1f ms  %6.1f MB/s  compiled %llu bytes (PARA %u bytes in %u pages, SAMP %u bytes "
-                    "in %u pages, %zu relocations)\n",
+                    "in %u pages, %zu relocations, FNV-1a %016llx)\n",
                     optimise ? "on" : "off", best.seconds * 1000, megabytes / best.seconds,
                     static_cast<unsigned long long>(best.size), best.bank.paraSize, best.bank.ParameterPages(),
-                    best.bank.sampSize, best.bank.SamplePages(), best.bank.relocations.size());
+                    best.bank.sampSize, best.bank.SamplePages(), best.bank.relocations.size(),
+                    static_cast<unsigned long long>(best.checksum));
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,8 +1,10 @@
 // Runs commands as whole processes, several times each and interleaved, and prints for
 // each its best and median wall time and its peak memory (the child's high-water mark).
-//   bench_runner RUNS LABEL -- COMMAND... [--- LABEL -- COMMAND...]...
+//   bench_runner RUNS LABEL [--remove FILE] -- COMMAND... [--- LABEL ...]...
 // Each run of every command starts after the one before has ended; the commands take
-// turns, so that a busy moment of the machine falls on all of them alike. Output of the
+// turns, so that a busy moment of the machine falls on all of them alike. With --remove,
+// FILE is removed before each run of that command, outside its time: the command then
+// writes a new file instead of replacing the one its last run wrote. Output of the
 // commands goes to /dev/null. The exit status is 1 when a run of any command failed.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -10,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@ namespace {
 
 struct Command {
     std::string label;
+    std::string remove;  // removed before each run, untimed
     std::vector<char*> argv;
     std::vector<double> seconds;
     long peakKb = 0;
@@ -27,6 +32,8 @@ struct Command {
 };
 
 bool RunOnce(Command& command) {
+    if (!command.remove.empty() && unlink(command.remove.c_str()) != 0 && errno != ENOENT)
+        return false;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0)
@@ -51,7 +58,7 @@ bool RunOnce(Command& command) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s RUNS LABEL -- COMMAND... [--- LABEL -- COMMAND...]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS LABEL [--remove FILE] -- COMMAND... [--- LABEL ...]...\n", argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -59,6 +66,10 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc;) {
         Command command;
         command.label = argv[i++];
+        if (i + 1 < argc && std::strcmp(argv[i], "--remove") == 0) {
+            command.remove = argv[i + 1];
+            i += 2;
+        }
         if (i >= argc || std::string(argv[i]) != "--") {
             std::fprintf(stderr, "a label is followed by -- and its command\n");
             return 2;

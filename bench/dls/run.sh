@@ -4,12 +4,16 @@
 # peak memory the process's high-water mark):
 #  1. bankc converting a DLS collection to a ".94b" beside a general DLS library (Debian's
 #     libgig, dls_general_load) loading the same file with every instrument and all its
-#     samples, and the ratio of the two medians measured in the same run; beside them the
+#     samples, and the ratio of the two medians measured in the same run; bankc replaces
+#     the ".94b" of its run before, as a user converting again does, and "new" is bankc
+#     writing a new ".94b" (the old one removed first, outside its time: on a file system
+#     mounted with `discard`, freeing a replaced file's blocks waits for the disk inside
+#     the rename, a cost of the file system rather than of the conversion); beside them the
 #     floor, a plain copy of the collection written as bankc writes its output (under a
 #     temporary name, put in place over the one before: dls_file_copy) and its ratio to
-#     the general library, measured in a run of their own; each ".94b" is checked against bench/dls/checksums.txt, the
-#     banks as bankc wrote them before its reads and writes were batched (output
-#     unchanged byte for byte);
+#     the general library, measured in a run of their own; each ".94b" is checked against
+#     bench/dls/checksums.txt, the banks as bankc wrote them before its reads and writes
+#     were batched (output unchanged byte for byte);
 #  2. SoundFont collections beside the DLS made from them;
 #  3. the fit: the full Fluid R3 GM set (DLS and SoundFont) made to fit a 64 MB card,
 #     then placed into an empty virtual card of 64 MB.
@@ -20,15 +24,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs="${1:-7}"
-need=(libgig-dev fluid-soundfont-gs fluid-soundfont-gm timgm6mb-soundfont csound-soundfont)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-packages.sh libgig-dev fluid-soundfont-gs fluid-soundfont-gm timgm6mb-soundfont csound-soundfont >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j 8 --target bankc bench_runner dls_make_collection dls_file_copy card_place dls_general_load >/dev/null
 bin=build/bench/bin
@@ -59,21 +55,23 @@ checksum() {
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 echo "== DLS to .94b beside a general DLS library loading the same file ($runs runs each, s)"
-printf '%-24s %7s | %-22s %-8s | %-22s %-8s | %-5s | %-13s | %s\n' collection "MB" "bankc best/median" peak \
-  "general best/median" peak ratio "copy (ratio)" ".94b"
+printf '%-24s %7s | %-22s %-8s | %-22s %-8s | %-5s | %-13s | %-13s | %s\n' collection "MB" "bankc best/median" peak \
+  "general best/median" peak ratio "new (ratio)" "copy (ratio)" ".94b"
 for f in toolkit/dls/fixtures/FluidR3_GS.dls "$in/generated-30MB.dls" "$in/FluidR3_GM-trimmed.dls" \
          "$in/TimGM6mb.dls" "$in/sf_GMbank.dls"; do
   p=$(stage "$f")
-  out=$("$bin/bench_runner" "$runs" bankc -- "$bin/bankc" "$p" "$p.94b" --- general -- "$bin/dls_general_load" "$p")
+  out=$("$bin/bench_runner" "$runs" bankc -- "$bin/bankc" "$p" "$p.94b" --- general -- "$bin/dls_general_load" "$p" \
+        --- new --remove "$p.94b" -- "$bin/bankc" "$p" "$p.94b")
   # The copy in a run of its own: the writing of its output would hold up bankc's.
   floor=$("$bin/bench_runner" "$runs" copy -- "$bin/dls_file_copy" "$p" "$p.copy" --- general -- "$bin/dls_general_load" "$p")
   rm -f "$p.copy"
   "$bin/bankc" "$p" "$p.94b" >/dev/null 2>&1
   ratio() { awk -v a="$(field "$1" median "$2")" -v b="$(field general median "$2")" 'BEGIN { printf "%.2f", a / b }'; }
-  printf '%-24s %7s | %9s / %-10s %5s MB | %9s / %-10s %5s MB | %-5s | %6s (%s) | %s\n' "$(basename "$f")" "$(mb "$f")" \
+  printf '%-24s %7s | %9s / %-10s %5s MB | %9s / %-10s %5s MB | %-5s | %6s (%s) | %6s (%s) | %s\n' "$(basename "$f")" "$(mb "$f")" \
     "$(field bankc best "$out")" "$(field bankc median "$out")" "$(field bankc peak "$out")" \
     "$(field general best "$out")" "$(field general median "$out")" "$(field general peak "$out")" \
-    "$(ratio bankc "$out")" "$(field copy median "$floor")" "$(ratio copy "$floor")" "$(checksum "$p")"
+    "$(ratio bankc "$out")" "$(field new median "$out")" "$(ratio new "$out")" \
+    "$(field copy median "$floor")" "$(ratio copy "$floor")" "$(checksum "$p")"
 done
 
 echo

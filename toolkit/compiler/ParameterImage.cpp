@@ -28,27 +28,39 @@ bool ParameterImage::Begin() {
 bool ParameterImage::Create(const std::string& path) {
     page_ = 0;
     words_ = 0;
+    current_.clear();
     return file_.Create(path) || Fail("error in opening paramt");
 }
 
-bool ParameterImage::Close() { return file_.Close(); }
+bool ParameterImage::Close() {
+    const bool written = current_.empty() || file_.AppendWords(current_);
+    current_.clear();
+    return file_.Close() && written;
+}
 
 bool ParameterImage::Append(const std::vector<std::uint16_t>& words) {
-    if (words_ + words.size() > kParameterPageWords || !file_.AppendWords(words))
+    if (words_ + words.size() > kParameterPageWords || !file_.IsOpen())
         return false;
+    current_.insert(current_.end(), words.begin(), words.end());
     words_ += static_cast<std::uint32_t>(words.size());
     return true;
 }
 
 bool ParameterImage::Patch(std::uint64_t absoluteWord, std::uint16_t value) {
+    const std::uint64_t pageStart = Absolute(0);
+    if (absoluteWord >= pageStart && absoluteWord - pageStart < current_.size()) {
+        current_[static_cast<std::size_t>(absoluteWord - pageStart)] = value;
+        return true;
+    }
     return file_.WriteU16At(2 * absoluteWord, value) || Fail("Error in writing param.tmp");
 }
 
 bool ParameterImage::NextPage() {
     if (page_ + 1 == kParameterPages)
         return Fail(Format("Error : more than %u parameter pages", kParameterPages));
-    if (!file_.AppendZeros(2ull * (kParameterPageWords - words_)))
+    if (!file_.AppendWords(current_) || !file_.AppendZeros(2ull * (kParameterPageWords - words_)))
         return Fail("Error in writing param.tmp");
+    current_.clear();
     ++page_;
     words_ = 0;
     return true;

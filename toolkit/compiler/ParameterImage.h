@@ -1,6 +1,7 @@
 // The compiled parameter memory "param.tmp": pages of at most 0x10000 16-bit words, every
 // page but the last padded with zeros to its full size, and the relocation table of the
-// words that hold addresses.
+// words that hold addresses. The current page is kept in memory, where the table sharing
+// patches its pointers, and goes to the file when the next page starts or the image closes.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
     bool Begin();
     // Creates "param.tmp" ("error in opening paramt") and starts page 0.
     bool Create(const std::string& path);
+    // Writes the current page and closes; false when a write failed.
     bool Close();
 
     std::uint32_t Page() const { return page_; }
@@ -33,11 +35,11 @@ public:
     // Absolute word index of the next word of the current page.
     std::uint64_t Here() const { return Absolute(words_); }
     std::uint64_t Absolute(std::uint32_t word) const { return static_cast<std::uint64_t>(page_) * kParameterPageWords + word; }
-    std::uint64_t SizeBytes() const { return file_.Size(); }
 
     // Appends to the current page; false, without a message, when the page would
     // overflow or the write fails.
     bool Append(const std::vector<std::uint16_t>& words);
+    // Sets a word of the current page or of an earlier one.
     bool Patch(std::uint64_t absoluteWord, std::uint16_t value);
     // Pads the page with zero words and starts the next one at word 0.
     bool NextPage();
@@ -53,6 +55,7 @@ private:
     WorkFile file_;
     std::uint32_t page_ = 0;
     std::uint32_t words_ = 0;
+    std::vector<std::uint16_t> current_;  // the current page's words, not yet in the file
     std::vector<Relocation> relocations_;
 };
 
