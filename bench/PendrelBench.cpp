@@ -1,8 +1,11 @@
 // Prints the DSP access figures: reading and writing the whole card memory through
 // Pendrel.dll in 0x8000-word blocks, and the round trip of one small command, against
-// VirtualCard.exe running as its own process; then the same transfers over a raw pipe
-// (frames of the same sizes to a process that only answers them) and the ratios, and
-// the card's memory before and after the writes.
+// VirtualCard.exe running as its own process: once against a card that gives the
+// connection a data section for the block data (the path Pendrel takes where it can),
+// once against a card without one (all data in the frames); then the same transfers over
+// a raw pipe (frames of the same sizes to a process that only answers them), the ratios,
+// and the card's memory before and after the writes. Fails when block transfers went
+// past the section although the card offered it.
 //   pendrel_bench.exe [pages]        the figures
 //   pendrel_bench.exe /RAW PIPE      the raw pipe's answering end (started by the above)
 #include <windows.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,60 +149,154 @@ double MegaBytes(HANDLE process) {
     return GetProcessMemoryInfo(process, &counters, sizeof(counters)) ? counters.PagefileUsage / 1048576.0 : 0.0;
 }
 
-int Measure(HMODULE pendrel, DWORD pages, HANDLE cardProcess, CRawPipe& raw) {
-    const auto memRead = fw::ProcAddress<PFN_memRead>(pendrel, "memRead");
-    const auto memWrite = fw::ProcAddress<PFN_memWrite>(pendrel, "memWrite");
-    const auto mpuMessage = fw::ProcAddress<PFN_mpuMessage>(pendrel, "mpuMessage");
-    if (!memRead || !memWrite || !mpuMessage)
-        return 1;
+// One virtual card as its own process on a pipe of its own, stopped at the end.
+class CCardProcess {
+public:
+    bool Start(DWORD pages, const std::string& pipe, bool sections) {
+        pipe_ = pipe;
+        std::string command = "VirtualCard.exe /PAGES " + std::to_string(pages) + " /PIPE " + pipe + " /SECTIONS " +
+                              (sections ? "1" : "0");
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &card_))
+            return std::fprintf(stderr, "cannot start VirtualCard.exe (error %lu)\n", GetLastError()), false;
+        for (int i = 0; i < 200; ++i)
+            if (client_.Open(pipe))
+                return true;
+            else
+                Sleep(50);
+        return std::fprintf(stderr, "VirtualCard.exe does not answer on %s\n", pipe.c_str()), false;
+    }
+    ~CCardProcess() {
+        if (!card_.hProcess)
+            return;
+        if (client_.Stop() != 0 || WaitForSingleObject(card_.hProcess, 10000) != WAIT_OBJECT_0) {
+            std::fprintf(stderr, "the card on %s did not stop\n", pipe_.c_str());
+            TerminateProcess(card_.hProcess, 1);
+        }
+        CloseHandle(card_.hThread);
+        CloseHandle(card_.hProcess);
+    }
+    const std::string& Pipe() const { return pipe_; }
+    HANDLE Process() const { return card_.hProcess; }
+    uint32_t SectionRequests() {
+        uint32_t count = 0;
+        return client_.SectionRequests(count) == 0 ? count : 0;
+    }
+
+private:
+    std::string pipe_;
+    PROCESS_INFORMATION card_{};
+    card::CCardClient client_;
+};
+
+// Pendrel.dll loaded against one card, as a program loads it (the card's pipe in
+// QUADREL_CARD_PIPE), and freed again.
+class CLibrary {
+public:
+    explicit CLibrary(const std::string& pipe) {
+        SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
+        module_ = LoadLibraryA("Pendrel.dll");
+        memRead = fw::ProcAddress<PFN_memRead>(module_, "memRead");
+        memWrite = fw::ProcAddress<PFN_memWrite>(module_, "memWrite");
+        mpuMessage = fw::ProcAddress<PFN_mpuMessage>(module_, "mpuMessage");
+    }
+    ~CLibrary() {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    bool Bound() const { return memRead && memWrite && mpuMessage; }
+
+    PFN_memRead memRead = nullptr;
+    PFN_memWrite memWrite = nullptr;
+    PFN_mpuMessage mpuMessage = nullptr;
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+// One round through Pendrel: the whole memory read, written back (which keeps the card's
+// map, consulted by every write), and the commands. `written` is called between the
+// reads and the writes and after the writes.
+bool MeasureLibrary(const std::string& pipe, std::vector<WORD>& memory, Figures& f,
+                    const std::function<void(bool)>& written) {
+    CLibrary library(pipe);
+    if (!library.Bound())
+        return std::fprintf(stderr, "Pendrel.dll does not load against %s\n", pipe.c_str()), false;
+    const DWORD words = static_cast<DWORD>(memory.size());
+    LARGE_INTEGER t0, t1, t2, t3;
+    QueryPerformanceCounter(&t0);
+    for (DWORD at = 0; at < words; at += kBlock)
+        if (library.memRead(memory.data() + at, at, kBlock) != 0)
+            return std::fprintf(stderr, "memRead failed at 0x%lX\n", at), false;
+    QueryPerformanceCounter(&t1);
+    written(false);
+    for (DWORD at = 0; at < words; at += kBlock)
+        if (library.memWrite(memory.data() + at, at, kBlock) != 0)
+            return std::fprintf(stderr, "memWrite failed at 0x%lX\n", at), false;
+    QueryPerformanceCounter(&t2);
+    written(true);
+    const BYTE value = 64;
+    for (int i = 0; i < kCommands; ++i)
+        if (library.mpuMessage(0x30, &value, 1) != 0)
+            return false;
+    QueryPerformanceCounter(&t3);
+    f.read = Seconds(t0, t1);
+    f.write = Seconds(t1, t2);
+    f.command = Seconds(t2, t3) / kCommands;
+    return true;
+}
+
+void PrintPath(const char* name, const Figures& f, const Figures& raw, DWORD words) {
+    std::printf("%s\n", name);
+    std::printf("  memRead  whole memory: %.3f s, %.0f words/s\n", f.read, words / f.read);
+    std::printf("  memWrite whole memory: %.3f s, %.0f words/s\n", f.write, words / f.write);
+    std::printf("  command round trip (mpuMessage, 1 byte): %.3f ms\n", 1000 * f.command);
+    std::printf("  ratio to the raw pipe: memRead %.2f, memWrite %.2f, command %.2f\n", raw.read / f.read,
+                raw.write / f.write, f.command / raw.command);
+}
+
+// Two cards, one offering data sections and one not (as an earlier card), measured in
+// turn with the raw pipe, round by round, so all three meet the machine's load alike.
+int Measure(DWORD pages, CCardProcess& shared, CCardProcess& framed, CRawPipe& raw) {
     const DWORD words = pages * 0x10000;
+    const DWORD blocks = 2 * (words / kBlock) * kRounds;
     std::vector<WORD> memory(words);
-    Figures library, pipe;
-    double before = 0, after = 0;
-    // Rounds of each, one after the other, so both meet the machine's load alike; the
-    // best of each counts.
+    Figures section, pipe, rawPipe;
+    double before = 0, afterFirst = 0, after = 0;
+    const uint32_t sectionRequestsBefore = shared.SectionRequests();
     for (int round = 0; round < kRounds; ++round) {
         Figures f;
-        LARGE_INTEGER t0, t1, t2, t3;
-        QueryPerformanceCounter(&t0);
-        for (DWORD at = 0; at < words; at += kBlock)
-            if (memRead(memory.data() + at, at, kBlock) != 0)
-                return std::fprintf(stderr, "memRead failed at 0x%lX\n", at), 1;
-        QueryPerformanceCounter(&t1);
-        if (round == 0)
-            before = MegaBytes(cardProcess);
-        // Writing back what was read keeps the card's map, which every write consults.
-        for (DWORD at = 0; at < words; at += kBlock)
-            if (memWrite(memory.data() + at, at, kBlock) != 0)
-                return std::fprintf(stderr, "memWrite failed at 0x%lX\n", at), 1;
-        QueryPerformanceCounter(&t2);
-        after = MegaBytes(cardProcess);
-        const BYTE value = 64;
-        for (int i = 0; i < kCommands; ++i)
-            if (mpuMessage(0x30, &value, 1) != 0)
-                return 1;
-        QueryPerformanceCounter(&t3);
-        f.read = Seconds(t0, t1);
-        f.write = Seconds(t1, t2);
-        f.command = Seconds(t2, t3) / kCommands;
-        library.KeepBest(f);
+        const auto keepMemory = [&](bool done) {
+            if (done)
+                (round == 0 ? afterFirst : after) = MegaBytes(shared.Process());
+            else if (round == 0)
+                before = MegaBytes(shared.Process());
+        };
+        if (!MeasureLibrary(shared.Pipe(), memory, f, keepMemory))
+            return 1;
+        section.KeepBest(f);
+        if (!MeasureLibrary(framed.Pipe(), memory, f, [](bool) {}))
+            return 1;
+        pipe.KeepBest(f);
         Figures r;
         if (!raw.Measure(words, r))
             return std::fprintf(stderr, "the raw pipe failed\n"), 1;
-        pipe.KeepBest(r);
+        rawPipe.KeepBest(r);
     }
+    const uint32_t sectionRequests = shared.SectionRequests() - sectionRequestsBefore;
     std::printf("card memory: %lu words (%lu pages), blocks of 0x%X words, best of %d rounds\n", words, pages, kBlock,
                 kRounds);
-    std::printf("memRead  whole memory: %.3f s, %.0f words/s\n", library.read, words / library.read);
-    std::printf("memWrite whole memory: %.3f s, %.0f words/s\n", library.write, words / library.write);
-    std::printf("command round trip (mpuMessage, 1 byte): %.3f ms\n", 1000 * library.command);
     std::printf("raw pipe, same frames: read %.0f words/s, write %.0f words/s, small round trip %.3f ms\n",
-                words / pipe.read, words / pipe.write, 1000 * pipe.command);
-    std::printf("ratio to the raw pipe: memRead %.2f, memWrite %.2f, command %.2f\n", pipe.read / library.read,
-                pipe.write / library.write, library.command / pipe.command);
-    std::printf("card memory (committed): %.1f MB before the first writes, %.1f MB after %d rounds of them\n", before,
-                after, kRounds);
-    return 0;
+                words / rawPipe.read, words / rawPipe.write, 1000 * rawPipe.command);
+    std::printf("block transfers with their data in the data section: %u (the rounds' reads and writes are %lu)\n",
+                sectionRequests, blocks);
+    PrintPath("path in use: frames on the pipe, block data in the data section", section, rawPipe, words);
+    PrintPath("card without data sections: all data in the frames on the pipe", pipe, rawPipe, words);
+    std::printf("card memory (committed, the card giving sections): %.1f MB before the first writes, %.1f MB after "
+                "them, %.1f MB after %d rounds of them (a connection each)\n",
+                before, afterFirst, after, kRounds);
+    return sectionRequests >= blocks ? 0 : 1;
 }
 
 } // namespace
@@ -209,45 +307,25 @@ int main(int argc, char** argv) {
     const DWORD pages = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     if (pages < 1 || pages > 256)
         return std::fprintf(stderr, "usage: pendrel_bench.exe [pages 1-256]\n"), 2;
-    const std::string pipe = "\\\\.\\pipe\\quadrel-bench-" + std::to_string(GetCurrentProcessId());
-    std::string command = "VirtualCard.exe /PAGES " + std::to_string(pages) + " /PIPE " + pipe;
+    const std::string prefix = "\\\\.\\pipe\\quadrel-bench-" + std::to_string(GetCurrentProcessId());
+    CCardProcess shared, framed;
+    if (!shared.Start(pages, prefix + "-sections", true) || !framed.Start(pages, prefix + "-frames", false))
+        return 1;
+    const std::string rawName = prefix + "-raw";
+    std::string serve = "pendrel_bench.exe /RAW " + rawName;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION card{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &card))
-        return std::fprintf(stderr, "cannot start VirtualCard.exe (error %lu)\n", GetLastError()), 1;
-    SetEnvironmentVariableA("QUADREL_CARD_PIPE", pipe.c_str());
-    HMODULE pendrel = nullptr;
-    for (int i = 0; i < 200 && !pendrel; ++i) {
-        pendrel = LoadLibraryA("Pendrel.dll");
-        if (!pendrel)
-            Sleep(50);
-    }
-    const std::string rawName = "\\\\.\\pipe\\quadrel-bench-raw-" + std::to_string(GetCurrentProcessId());
-    std::string serve = "pendrel_bench.exe /RAW " + rawName;
     PROCESS_INFORMATION server{};
+    if (!CreateProcessA(nullptr, serve.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &server))
+        return std::fprintf(stderr, "cannot start the raw pipe's end (error %lu)\n", GetLastError()), 1;
     int result = 1;
-    if (!CreateProcessA(nullptr, serve.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &server)) {
-        std::fprintf(stderr, "cannot start the raw pipe's end (error %lu)\n", GetLastError());
-    } else {
-        {
-            CRawPipe raw;
-            if (pendrel && raw.Open(rawName))
-                result = Measure(pendrel, pages, card.hProcess, raw);
-        }
-        WaitForSingleObject(server.hProcess, 10000);
-        CloseHandle(server.hThread);
-        CloseHandle(server.hProcess);
+    {
+        CRawPipe raw;
+        if (raw.Open(rawName))
+            result = Measure(pages, shared, framed, raw);
     }
-    if (pendrel)
-        FreeLibrary(pendrel);
-    card::CCardClient client;
-    if (!client.Open(pipe) || client.Stop() != 0 || WaitForSingleObject(card.hProcess, 10000) != WAIT_OBJECT_0) {
-        std::fprintf(stderr, "the card did not stop\n");
-        TerminateProcess(card.hProcess, 1);
-        result = 1;
-    }
-    CloseHandle(card.hThread);
-    CloseHandle(card.hProcess);
+    WaitForSingleObject(server.hProcess, 10000);
+    CloseHandle(server.hThread);
+    CloseHandle(server.hProcess);
     return result;
 }

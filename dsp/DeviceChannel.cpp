@@ -18,8 +18,12 @@ namespace {
 
 fw::CFileHandle g_device;
 CPipeChannel g_pipe;
-// Frames of concurrent calls must not interleave on the pipe.
+// Frames of concurrent calls must not interleave on the pipe, nor their data in the section.
 std::mutex g_pipeLock;
+// The data section is asked for at the first block transfer, not while the library
+// attaches: a card served in the loading process could not start serving the connection
+// until the attach is over.
+bool g_sectionAsked = false;
 
 // On the host the pointer fields hold this process's own addresses.
 class ProcessMemory : public HostMemory {
@@ -32,13 +36,21 @@ public:
 bool SendOverPipe(uint32_t code, const RequestBuffer& input) {
     ProcessMemory host;
     Frame request;
-    uint32_t status = EncodeDriverRequest(code, input.data(), input.size(), host, request);
+    // The data of block transfers goes through the connection's data section where the
+    // card gave one; small frames stay as they are.
+    const bool block = code == kRequestReadBlock || code == kRequestWriteBlock;
+    const std::lock_guard<std::mutex> hold(g_pipeLock);
+    if (block && !g_sectionAsked) {
+        g_sectionAsked = true;
+        g_pipe.ShareDataSection();  // a card without data sections gets the data in the frames
+    }
+    const DataSection* section = block ? g_pipe.Section() : nullptr;
+    uint32_t status = EncodeDriverRequest(code, input.data(), input.size(), host, request, section);
     if (status == 0) {
-        const std::lock_guard<std::mutex> hold(g_pipeLock);
         const uint8_t* reply = nullptr;
         size_t size = 0;
         const bool sent = g_pipe.Transact(request, reply, size);
-        status = sent ? DecodeDriverReply(code, input.data(), reply, size, host) : GetLastError();
+        status = sent ? DecodeDriverReply(code, input.data(), reply, size, host, section) : GetLastError();
     }
     SetLastError(status);
     return status == 0;
@@ -56,6 +68,7 @@ bool OpenDeviceChannel() {
     const std::string pipe = CardPipeName();
     if (!g_pipe.Open(pipe.c_str()))
         return false;
+    g_sectionAsked = false;
     SetCardTablesLockName(pipe);
     return true;
 }
@@ -79,11 +92,37 @@ bool SendRequest(uint32_t code, const RequestBuffer& input) {
     }
 }
 
-bool SendBlockRequest(uint32_t code, const RequestBuffer& input) {
-    for (int attempt = 0; attempt < kBlockTries; ++attempt)
+bool SendBlockRequest(uint32_t code, const RequestBuffer& input, int tries) {
+    for (int attempt = 0; attempt < tries; ++attempt)
         if (SendRequest(code, input))
             return true;
     return false;
+}
+
+bool SendRequestsAhead(uint32_t firstCode, const RequestBuffer& firstInput, uint32_t secondCode,
+                       const RequestBuffer& secondInput, bool& first, bool& second) {
+    if (!g_pipe.IsOpen())
+        return false;
+    try {
+        ProcessMemory host;
+        Frame frames, next;
+        if (EncodeDriverRequest(firstCode, firstInput.data(), firstInput.size(), host, frames) != 0 ||
+            EncodeDriverRequest(secondCode, secondInput.data(), secondInput.size(), host, next) != 0)
+            return false;
+        frames.insert(frames.end(), next.begin(), next.end());
+        const std::lock_guard<std::mutex> hold(g_pipeLock);
+        // Both replies are read whatever the first says, so the next call finds its own.
+        Frame reply;
+        reply.reserve(kMaxFrameBytes);  // nothing left to fail once the frames are out
+        const bool sent = g_pipe.Send(frames);
+        const bool firstCame = sent && g_pipe.Receive(reply);
+        first = firstCame && DecodeDriverReply(firstCode, firstInput.data(), reply.data(), reply.size(), host) == 0;
+        second = firstCame && g_pipe.Receive(reply) &&
+                 DecodeDriverReply(secondCode, secondInput.data(), reply.data(), reply.size(), host) == 0;
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 WORD SendCommandRequest(uint32_t code, const RequestBuffer& input) {

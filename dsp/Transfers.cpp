@@ -1,6 +1,7 @@
 // Block transfers, the memory map address and the bank load request.
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "CardTablesLock.h"
@@ -15,6 +16,10 @@ namespace {
 
 constexpr uint64_t kMemoryLimit = 0x7FFFFFFF;
 constexpr WORD kBankLoadFailed = 0xFFFF;
+constexpr DWORD kNoMapAddress = 0xFFFFFFFF;
+
+// The memory map address the card gave or took last.
+std::atomic<DWORD> g_mapAddress{kNoMapAddress};
 
 bool WriteBlock(WORD page, WORD offset, WORD count, const WORD* source) {
     return SendBlockRequest(kRequestWriteBlock, BuildWriteBlock(page, offset, count, Address(source)));
@@ -24,16 +29,75 @@ bool CrossesPageEnd(WORD offset, WORD count) {
     return offset != 0 && uint32_t(offset) + count > kPageWords;
 }
 
+WORD ReadBlock(WORD* destination, WORD page, WORD offset, WORD count, int tries) {
+    if (count == 0)
+        return 0;
+    if (count > kMaxBlockWords || !destination)
+        return 1;
+    if (CrossesPageEnd(offset, count))
+        return 2;
+    try {
+        std::vector<WORD> buffer(count);
+        if (!SendBlockRequest(kRequestReadBlock, BuildReadBlock(page, offset, count, Address(buffer.data())), tries))
+            return 3;
+        std::copy(buffer.begin(), buffer.end(), destination);
+        return 0;
+    } catch (...) {
+        return 3;
+    }
+}
+
+WORD ReadWords(WORD* destination, DWORD address, WORD count, int tries) {
+    if (uint64_t(address) + count > kMemoryLimit)
+        return 2;
+    return ReadBlock(destination, HIWORD(address), LOWORD(address), count, tries);
+}
+
+// The number of pages: the second of the two words at memory map address + 1. Over the
+// card's pipe, the read at the map address the card gave last goes out right behind the
+// request for the map address, so one wait serves both while the map stays where it is;
+// when it has moved, that read was of no use and the words are read where the map is
+// now. Either way the card sees the map address asked before the words are read, and a
+// read is tried kBlockTries times in all.
+bool ReadPageCount(WORD& pages) {
+    WORD words[2];
+    const DWORD known = g_mapAddress;
+    DWORD map = 0;
+    int tries = kBlockTries;
+    bool ahead = false;
+    if (known != kNoMapAddress && uint64_t(known) + 3 <= kMemoryLimit && !CrossesPageEnd(LOWORD(known + 1), 2)) {
+        bool gotMap = false, gotWords = false;
+        ahead = SendRequestsAhead(kRequestGetMapAddress, BuildGetMapAddress(Address(&map)), kRequestReadBlock,
+                                  BuildReadBlock(HIWORD(known + 1), LOWORD(known + 1), 2, Address(words)), gotMap,
+                                  gotWords);
+        if (ahead) {
+            if (!gotMap || map == kNoMapAddress)
+                return false;
+            g_mapAddress = map;
+            if (map == known && gotWords) {
+                pages = words[1];
+                return true;
+            }
+            if (map == known)
+                tries = kBlockTries - 1;
+        }
+    }
+    if (!ahead)
+        map = memGetMapAddress();
+    if (map == kNoMapAddress || ReadWords(words, map + 1, 2, tries) != 0)
+        return false;
+    pages = words[1];
+    return true;
+}
+
 } // namespace
 
 PENDREL_API WORD DownLoad(const WORD* source, WORD page, WORD offset, WORD count, DWORD) {
     if (count == 0)
         return 0;
-    const DWORD map = memGetMapAddress();
-    WORD sizeWords[2];
-    if (map == 0xFFFFFFFF || memRead(sizeWords, map + 1, 2) != 0)
+    WORD pages = 0;
+    if (!ReadPageCount(pages))
         return 2;
-    const WORD pages = sizeWords[1];
     if (page >= pages || count > kMaxBlockWords || !source)
         return 1;
     if (!CrossesPageEnd(offset, count))
@@ -47,21 +111,7 @@ PENDREL_API WORD DownLoad(const WORD* source, WORD page, WORD offset, WORD count
 }
 
 PENDREL_API WORD UpLoad(WORD* destination, WORD page, WORD offset, WORD count) {
-    if (count == 0)
-        return 0;
-    if (count > kMaxBlockWords || !destination)
-        return 1;
-    if (CrossesPageEnd(offset, count))
-        return 2;
-    try {
-        std::vector<WORD> buffer(count);
-        if (!SendBlockRequest(kRequestReadBlock, BuildReadBlock(page, offset, count, Address(buffer.data()))))
-            return 3;
-        std::copy(buffer.begin(), buffer.end(), destination);
-        return 0;
-    } catch (...) {
-        return 3;
-    }
+    return ReadBlock(destination, page, offset, count, kBlockTries);
 }
 
 PENDREL_API WORD memWrite(const WORD* source, DWORD address, WORD count) {
@@ -71,15 +121,14 @@ PENDREL_API WORD memWrite(const WORD* source, DWORD address, WORD count) {
 }
 
 PENDREL_API WORD memRead(WORD* destination, DWORD address, WORD count) {
-    if (uint64_t(address) + count > kMemoryLimit)
-        return 2;
-    return UpLoad(destination, HIWORD(address), LOWORD(address), count);
+    return ReadWords(destination, address, count, kBlockTries);
 }
 
 PENDREL_API DWORD memGetMapAddress(void) {
     DWORD address = 0;
     if (!SendRequest(kRequestGetMapAddress, BuildGetMapAddress(Address(&address))))
-        return 0xFFFFFFFF;
+        return kNoMapAddress;
+    g_mapAddress = address;
     return address;
 }
 
@@ -88,7 +137,10 @@ PENDREL_API DWORD GetMemMapAddress(void) {
 }
 
 PENDREL_API WORD memSetMapAddress(DWORD address) {
-    return SendRequest(kRequestSetMapAddress, BuildSetMapAddress(address)) ? 0 : 1;
+    if (!SendRequest(kRequestSetMapAddress, BuildSetMapAddress(address)))
+        return 1;
+    g_mapAddress = address;
+    return 0;
 }
 
 PENDREL_API WORD SetMemMapAddress(DWORD address) {

@@ -73,6 +73,14 @@ uint32_t CCardClient::State(CardSnapshot& snapshot) {
 
 uint32_t CCardClient::Stop() { return Call(kInspectStop, {}); }
 
+uint32_t CCardClient::SectionRequests(uint32_t& count) {
+    std::vector<uint8_t> reply;
+    if (const uint32_t status = Call(kInspectSectionRequests, {}, &reply))
+        return status;
+    common::ByteReader in(reply.data(), reply.size());
+    return in.U32(count) && in.AtEnd() ? 0 : kErrorInvalidData;
+}
+
 uint32_t CCardClient::Play(const std::vector<midi::Event>& events, bool newPiece) {
     size_t at = 0;
     do {

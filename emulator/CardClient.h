@@ -27,6 +27,8 @@ public:
     uint32_t Reset();
     uint32_t State(CardSnapshot& snapshot);
     uint32_t Stop();
+    // Driver requests the card served with their data in a connection's data section.
+    uint32_t SectionRequests(uint32_t& count);
 
     // The synthesizer: plays timed events (stamps in milliseconds from the piece's start;
     // the first call of a piece starts it), and keeps the next `frames` frames of the

@@ -34,7 +34,8 @@ bool CCardServer::Start(const std::string& pipeName) {
             c = '/';
     // The claim and every pipe instance are this user's and SYSTEM's alone.
     fw::COwnerOnlySecurity claimSecurity;
-    if (!claimSecurity.Build(MUTEX_ALL_ACCESS) || !pipeSecurity_.Build(FILE_ALL_ACCESS)) {
+    if (!claimSecurity.Build(MUTEX_ALL_ACCESS) || !pipeSecurity_.Build(FILE_ALL_ACCESS) ||
+        !sectionSecurity_.Build(SECTION_ALL_ACCESS)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -203,11 +204,35 @@ bool CCardServer::WriteAll(HANDLE pipe, HANDLE done, Frame& frame) {
     return true;
 }
 
+// The reply names the section's handle in this process: the client duplicates it into its
+// own from the process the system names as the pipe's server (it must hold that right on
+// the card's process, as its own user does), so neither end ever acts on a value of its
+// own handle table that the other end sent.
+Frame CCardServer::ShareSection(size_t frameBytes, Section& section) {
+    if (frameBytes != kFrameHeaderBytes)
+        return MakeFrame(kErrorInvalidParameter, nullptr, 0);
+    if (!section.view) {
+        section.mapping.Attach(CreateFileMappingA(INVALID_HANDLE_VALUE, sectionSecurity_.Attributes(), PAGE_READWRITE,
+                                                  0, kDataSectionBytes, nullptr));
+        if (section.mapping)
+            section.view.Attach(MapViewOfFile(section.mapping.Get(), FILE_MAP_WRITE, 0, 0, kDataSectionBytes));
+        if (!section.view) {
+            const DWORD error = GetLastError();
+            section.mapping.Close();
+            return MakeFrame(error ? error : kErrorGenFailure, nullptr, 0);
+        }
+        section.shared = {static_cast<uint8_t*>(section.view.Get()), kDataSectionBytes};
+    }
+    const uint32_t handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(section.mapping.Get()));
+    return MakeFrame(0, common::U32Fields({handle, kDataSectionBytes}));
+}
+
 // Reads what the client sent, as much as is there, and answers each whole frame in it.
 void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
     fw::CHandle done(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!done)
         return;
+    Section section;
     std::vector<uint8_t> pending;
     std::vector<uint8_t> chunk(kMaxFrameBytes);
     for (;;) {
@@ -233,7 +258,10 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
             }
             if (size - used < length)
                 break;
-            Frame reply = card_.Serve(data + used, length, connection);
+            const bool sharing = offerSections_ && common::LoadU32(data + used + 4) == kRequestDataSection;
+            Frame reply = sharing ? ShareSection(length, section)
+                                  : card_.Serve(data + used, length, connection,
+                                                section.view ? &section.shared : nullptr);
             used += length;
             if (!WriteAll(pipe, done.Get(), reply))
                 return;

@@ -32,6 +32,10 @@ public:
     bool Start(const std::string& pipeName);
     // Ends every connection and waits for the threads (signal, wait, close).
     void Stop();
+    // Whether a connection may have a data section for its block data (on by default);
+    // off, the card answers the request as an earlier card does, and every request
+    // carries its data in its frames. Set before Start.
+    void OfferDataSections(bool offer) { offerSections_ = offer; }
     // Signalled when a stop request came over the pipe.
     HANDLE StopRequested() const { return stopRequested_.Get(); }
 
@@ -49,9 +53,20 @@ private:
     bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
     bool WriteAll(HANDLE pipe, HANDLE done, cardmodel::Frame& frame);
 
+    // A connection's data section: made on its client's first ask, unnamed and this
+    // user's alone, kept until the connection ends.
+    struct Section {
+        fw::CHandle mapping;
+        fw::CMappedView view;
+        cardmodel::DataSection shared;
+    };
+    cardmodel::Frame ShareSection(size_t frameBytes, Section& section);
+
     VirtualCard& card_;
     std::string pipeName_;
     fw::COwnerOnlySecurity pipeSecurity_;
+    fw::COwnerOnlySecurity sectionSecurity_;
+    bool offerSections_ = true;
     fw::CHandle nameClaim_;      // a named mutex: one card per pipe name
     fw::CHandle stopping_;       // manual reset: the server is shutting down
     fw::CHandle stopRequested_;  // manual reset: a client asked for a stop

@@ -37,7 +37,7 @@ int Run(int argc, char** argv) {
     card::CardOptions options;
     std::string error;
     if (!card::ParseCardOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "VirtualCard: %s\nusage: VirtualCard.exe [/PAGES n] [/PIPE name] [/BANK file]\n",
+        std::fprintf(stderr, "VirtualCard: %s\nusage: VirtualCard.exe [/PAGES n] [/PIPE name] [/BANK file] [/SECTIONS 0|1]\n",
                      error.c_str());
         return 2;
     }
@@ -48,6 +48,7 @@ int Run(int argc, char** argv) {
     std::string reason;
     const uint16_t slot = options.bankFile.empty() ? 0 : virtualCard.LoadBank(Widen(options.bankFile), &reason);
     card::CCardServer server(virtualCard);
+    server.OfferDataSections(options.sections);
     if (!server.Start(options.pipeName)) {
         std::fprintf(stderr, "VirtualCard: cannot serve %s (error %lu)\n", options.pipeName.c_str(), GetLastError());
         return 1;

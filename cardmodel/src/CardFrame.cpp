@@ -50,33 +50,47 @@ bool SplitFrame(const uint8_t* frame, size_t size, uint32_t& codeOrStatus, ByteR
     return true;
 }
 
-uint32_t EncodeDriverRequest(uint32_t code, const uint8_t* input, size_t inputSize, HostMemory& host, Frame& frame) {
+uint32_t EncodeDriverRequest(uint32_t code, const uint8_t* input, size_t inputSize, HostMemory& host, Frame& frame,
+                             const DataSection* section) {
     const RequestLayout* layout = FindRequestLayout(code);
     if (!layout || inputSize != layout->inputSize)
         return kErrorInvalidParameter;
     std::vector<uint8_t> body;
+    if (section)
+        PutU32(body, code);
     PutU32(body, layout->inputSize);
     PutBytes(body, input, inputSize);
+    uint32_t offset = 0;
     for (uint8_t i = 0; i < layout->pointerCount; ++i) {
         const PointerField& field = layout->pointers[i];
         uint32_t bytes = 0;
         if (!FieldLength(field, input, host, bytes))
             return kErrorInvalidParameter;
         PutU32(body, bytes);
+        if (section) {
+            if (!section->Holds(offset, bytes))
+                return kErrorInvalidParameter;
+            PutU32(body, offset);
+        }
         if (field.flow == Flow::In && bytes) {
             const uint8_t* data = host.At(LoadU32(input + field.offset), bytes);
             if (!data)
                 return kErrorInvalidParameter;
-            PutBytes(body, data, bytes);
+            if (section)
+                std::memcpy(section->data + offset, data, bytes);
+            else
+                PutBytes(body, data, bytes);
         }
+        offset += bytes;
     }
     if (kFrameHeaderBytes + body.size() > kMaxFrameBytes)
         return kErrorInvalidParameter;
-    frame = MakeFrame(code, body);
+    frame = MakeFrame(section ? kRequestInSection : code, body);
     return 0;
 }
 
-uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* reply, size_t size, HostMemory& host) {
+uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* reply, size_t size, HostMemory& host,
+                           const DataSection* section) {
     const RequestLayout* layout = FindRequestLayout(code);
     uint32_t status = 0;
     ByteReader body(nullptr, 0);
@@ -92,10 +106,17 @@ uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* r
         const PointerField& field = layout->pointers[i];
         if (field.flow != Flow::Out)
             continue;
-        uint32_t expected = 0, bytes = 0;
+        uint32_t expected = 0, bytes = 0, offset = 0;
         const uint8_t* from = nullptr;
-        if (!CountedLength(field, input, expected) || !body.U32(bytes) || bytes != expected || !body.Bytes(bytes, from))
+        if (!CountedLength(field, input, expected) || !body.U32(bytes) || bytes != expected)
             return kErrorInvalidData;
+        if (section) {
+            if (!body.U32(offset) || !section->Holds(offset, bytes))
+                return kErrorInvalidData;
+            from = section->data + offset;
+        } else if (!body.Bytes(bytes, from)) {
+            return kErrorInvalidData;
+        }
         uint8_t* to = bytes ? host.At(LoadU32(input + field.offset), bytes) : nullptr;
         if (bytes && !to)
             return kErrorInvalidData;
@@ -109,8 +130,9 @@ uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* r
     return 0;
 }
 
-uint32_t DecodeDriverRequest(uint32_t code, ByteReader body, DriverRequest& request) {
+uint32_t DecodeDriverRequest(uint32_t code, ByteReader body, DriverRequest& request, const DataSection* section) {
     request = DriverRequest{};
+    request.section = section;
     request.layout = FindRequestLayout(code);
     if (!request.layout)
         return kErrorInvalidFunction;
@@ -125,6 +147,8 @@ uint32_t DecodeDriverRequest(uint32_t code, ByteReader body, DriverRequest& requ
         uint32_t bytes = 0;
         if (!body.U32(bytes))
             return kErrorInvalidParameter;
+        if (section && (!body.U32(request.sectionOffset[i]) || !section->Holds(request.sectionOffset[i], bytes)))
+            return kErrorInvalidParameter;
         if (field.length != Length::WideString) {
             uint32_t expected = 0;
             if (!CountedLength(field, input, expected) || bytes != expected)
@@ -133,8 +157,8 @@ uint32_t DecodeDriverRequest(uint32_t code, ByteReader body, DriverRequest& requ
             return kErrorInvalidParameter;
         }
         if (field.flow == Flow::In) {
-            const uint8_t* data = nullptr;
-            if (!body.Bytes(bytes, data))
+            const uint8_t* data = section ? section->data + request.sectionOffset[i] : nullptr;
+            if (!section && !body.Bytes(bytes, data))
                 return kErrorInvalidParameter;
             request.data[i].assign(data, data + bytes);
             if (field.length == Length::WideString && !WideStringOk(request.data[i], field.limit))
@@ -150,8 +174,21 @@ void AppendDriverReplyBody(const DriverRequest& request, std::vector<uint8_t>& o
     for (uint8_t i = 0; i < request.layout->pointerCount; ++i) {
         if (request.layout->pointers[i].flow != Flow::Out)
             continue;
-        PutU32(out, static_cast<uint32_t>(request.data[i].size()));
-        PutBytes(out, request.data[i].data(), request.data[i].size());
+        const std::vector<uint8_t>& data = request.data[i];
+        const uint32_t bytes = static_cast<uint32_t>(data.size());
+        if (!request.section) {
+            PutU32(out, bytes);
+            PutBytes(out, data.data(), data.size());
+            continue;
+        }
+        // Checked when the request came; again in case a handler resized the data (the
+        // client then refuses the length).
+        const uint32_t offset = request.sectionOffset[i];
+        const bool fits = request.section->Holds(offset, bytes);
+        if (fits && bytes)
+            std::memcpy(request.section->data + offset, data.data(), bytes);
+        PutU32(out, fits ? bytes : 0);
+        PutU32(out, offset);
     }
 }
 

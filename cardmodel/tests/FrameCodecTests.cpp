@@ -1,6 +1,8 @@
 // Request input buffers and the pipe frames that carry them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeHost.h"
 #include "common/ByteOrder.h"
 #include "cardmodel/CardFrame.h"
@@ -153,4 +155,98 @@ TEST(CardFrame, BankPathTravelsWithItsTerminator) {
     const Frame reply = MakeFrame(0, EncodeDriverReplyBody(request));
     EXPECT_EQ(DecodeDriverReply(kRequestBankLoad, input.data(), reply.data(), reply.size(), host), 0u);
     EXPECT_EQ(host.Region(result), (std::vector<uint8_t>{2, 1}));
+}
+
+namespace {
+
+// A data section of kSectionBytes with guard bytes behind it, which nothing may touch.
+struct GuardedSection {
+    static constexpr size_t kSectionBytes = 64;
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kSectionBytes + 16, 0xCC);
+    DataSection section{bytes.data(), kSectionBytes};
+    bool GuardsIntact() const {
+        return std::all_of(bytes.begin() + kSectionBytes, bytes.end(), [](uint8_t b) { return b == 0xCC; });
+    }
+};
+
+} // namespace
+
+TEST(CardFrame, BlockDataTravelsThroughTheSectionBothWays) {
+    GuardedSection shared;
+    FakeHost host;
+    const uint32_t source = host.Add({0x11, 0x22, 0x33, 0x44});
+    const RequestBuffer write = BuildWriteBlock(1, 0x10, 2, source);
+    Frame frame;
+    ASSERT_EQ(EncodeDriverRequest(kRequestWriteBlock, write.data(), write.size(), host, frame, &shared.section), 0u);
+    EXPECT_EQ(frame.size(), kFrameHeaderBytes + 4 + 4 + 16 + 8u);  // the words are not in the frame
+    EXPECT_EQ(std::vector<uint8_t>(shared.bytes.begin(), shared.bytes.begin() + 4),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+    uint32_t code = 0, driverCode = 0;
+    ByteReader body(nullptr, 0);
+    ASSERT_TRUE(SplitFrame(frame.data(), frame.size(), code, body));
+    EXPECT_EQ(code, kRequestInSection);
+    ASSERT_TRUE(body.U32(driverCode));
+    EXPECT_EQ(driverCode, kRequestWriteBlock);
+    DriverRequest request;
+    ASSERT_EQ(DecodeDriverRequest(driverCode, body, request, &shared.section), 0u);
+    EXPECT_EQ(request.input, write);
+    EXPECT_EQ(request.data[0], (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+
+    const uint32_t destination = host.Add(std::vector<uint8_t>(4, 0xEE));
+    const RequestBuffer read = BuildReadBlock(0, 0, 2, destination);
+    ASSERT_EQ(EncodeDriverRequest(kRequestReadBlock, read.data(), read.size(), host, frame, &shared.section), 0u);
+    ASSERT_TRUE(SplitFrame(frame.data(), frame.size(), code, body));
+    ASSERT_TRUE(body.U32(driverCode));
+    ASSERT_EQ(DecodeDriverRequest(driverCode, body, request, &shared.section), 0u);
+    request.data[0] = {5, 6, 7, 8};
+    const Frame reply = MakeFrame(0, EncodeDriverReplyBody(request));
+    EXPECT_EQ(reply.size(), kFrameHeaderBytes + 8u);  // length and offset, the words in the section
+    EXPECT_EQ(DecodeDriverReply(kRequestReadBlock, read.data(), reply.data(), reply.size(), host, &shared.section), 0u);
+    EXPECT_EQ(host.Region(destination), (std::vector<uint8_t>{5, 6, 7, 8}));
+    EXPECT_TRUE(shared.GuardsIntact());
+}
+
+TEST(CardFrame, OffsetsAndLengthsOutsideTheSectionAreRefused) {
+    GuardedSection shared;
+    const uint32_t size = GuardedSection::kSectionBytes;
+    FakeHost host;
+    // The card's side: a write of two words whose data the frame places at `offset`.
+    struct Case { const char* name; uint32_t bytes; uint32_t offset; };
+    const Case requests[] = {
+        {"runs past the end", 4, size - 3},
+        {"starts past the end", 4, size + 1},
+        {"wraps around", 4, 0xFFFFFFFE},
+        {"length not the count's", 6, 0},
+    };
+    for (const Case& c : requests) {
+        std::vector<uint8_t> body;
+        PutU32(body, 16);
+        const RequestBuffer input = BuildWriteBlock(0, 0, 2, 0x1000);
+        PutBytes(body, input.data(), input.size());
+        PutU32(body, c.bytes);
+        PutU32(body, c.offset);
+        DriverRequest request;
+        EXPECT_EQ(DecodeDriverRequest(kRequestWriteBlock, ByteReader(body.data(), body.size()), request,
+                                      &shared.section),
+                  kErrorInvalidParameter)
+            << c.name;
+    }
+    // A section too small for the data is not used by the client either.
+    const uint32_t big = host.Add(std::vector<uint8_t>(2 * size));
+    const RequestBuffer tooLong = BuildWriteBlock(0, 0, static_cast<uint16_t>(size), big);
+    Frame frame;
+    EXPECT_EQ(EncodeDriverRequest(kRequestWriteBlock, tooLong.data(), tooLong.size(), host, frame, &shared.section),
+              kErrorInvalidParameter);
+
+    // The client's side: a read reply naming the words' place in the section.
+    const uint32_t destination = host.Add(std::vector<uint8_t>(4, 0xEE));
+    const RequestBuffer read = BuildReadBlock(0, 0, 2, destination);
+    for (const Case& c : requests) {
+        const Frame reply = MakeFrame(0, U32Fields({c.bytes, c.offset}));
+        EXPECT_EQ(DecodeDriverReply(kRequestReadBlock, read.data(), reply.data(), reply.size(), host, &shared.section),
+                  kErrorInvalidData)
+            << c.name;
+        EXPECT_EQ(host.Region(destination), std::vector<uint8_t>(4, 0xEE)) << c.name;
+    }
+    EXPECT_TRUE(shared.GuardsIntact());
 }

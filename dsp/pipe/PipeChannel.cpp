@@ -38,6 +38,8 @@ bool ReadAll(HANDLE pipe, uint8_t* data, size_t size) {
     return true;
 }
 
+using ServerProcessId = BOOL(WINAPI*)(HANDLE, ULONG*);
+
 } // namespace
 
 std::string CardPipeName() {
@@ -62,6 +64,41 @@ bool CPipeChannel::Open(const char* name) {
         else if (GetLastError() != ERROR_SEM_TIMEOUT)
             return false;
     }
+}
+
+bool CPipeChannel::Close() {
+    view_.Close();
+    mapping_.Close();
+    return pipe_.Close();
+}
+
+bool CPipeChannel::ShareDataSection() {
+    std::vector<uint8_t> reply;
+    if (Call(kRequestDataSection, {}, &reply) != 0)
+        return false;
+    ByteReader in(reply.data(), reply.size());
+    uint32_t handle = 0, bytes = 0;
+    if (!in.U32(handle) || !in.U32(bytes) || !in.AtEnd() || bytes != kDataSectionBytes)
+        return false;
+    // The section is taken from the process the system names as the pipe's server, never
+    // from one the reply names: a server of another user gives no such right.
+    const auto serverProcessId =
+        fw::ProcAddress<ServerProcessId>(GetModuleHandleA("kernel32.dll"), "GetNamedPipeServerProcessId");
+    ULONG server = 0;
+    if (!serverProcessId || !serverProcessId(pipe_.Get(), &server))
+        return false;
+    fw::CHandle process(OpenProcess(PROCESS_DUP_HANDLE, FALSE, server));
+    if (!process || !DuplicateHandle(process.Get(), reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)),
+                                     GetCurrentProcess(), mapping_.Receive(), FILE_MAP_READ | FILE_MAP_WRITE, FALSE, 0))
+        return false;
+    // Mapping the whole size proves the handle is a section at least that long.
+    view_.Attach(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kDataSectionBytes));
+    if (!view_) {
+        mapping_.Close();
+        return false;
+    }
+    section_ = {static_cast<uint8_t*>(view_.Get()), kDataSectionBytes};
+    return true;
 }
 
 uint32_t CPipeChannel::Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply) {

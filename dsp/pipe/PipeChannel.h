@@ -24,7 +24,13 @@ public:
     // system's last error when there is no card on that name.
     bool Open(const char* name);
     bool IsOpen() const { return pipe_.IsValid(); }
-    bool Close() { return pipe_.Close(); }
+    bool Close();
+
+    // Asks the card for this connection's data section and maps it. False (the channel
+    // carrying all data in its frames, as before) when the card has none to give or it
+    // cannot be taken over. The section, once mapped, until Close.
+    bool ShareDataSection();
+    const cardmodel::DataSection* Section() const { return view_ ? &section_ : nullptr; }
 
     // Writes the request and reads the whole reply frame. False, with the last error set,
     // when the pipe breaks or the reply's length field is out of bounds. Only for a
@@ -48,6 +54,9 @@ public:
 private:
     fw::CFileHandle pipe_;
     cardmodel::Frame buffer_;  // the replies of Transact
+    fw::CHandle mapping_;
+    fw::CMappedView view_;
+    cardmodel::DataSection section_;
 };
 
 } // namespace pendrel

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "CardServer.h"
 #include "PendrelHarness.h"
 #include "common/ByteOrder.h"
 #include "cardmodel/CardFrame.h"
@@ -91,6 +92,8 @@ TEST_F(Channel, RefusedTransfersLeaveTheCardUntouched) {
 
 TEST_F(Channel, WritesAndReadsWholeBlocks) {
     const std::vector<uint16_t> source = Ramp(0x8000, 7);
+    ASSERT_EQ(api.memGetMapAddress(), card::kMapAddress);
+    const uint32_t sectionRequests = Card().SectionRequests();
     EXPECT_EQ(api.memWrite(source.data(), 0x28000, 0x8000), 0);
     EXPECT_EQ(CardWords(0x28000, 0x8000), source);
     std::vector<uint16_t> back(0x8000, 0);
@@ -106,6 +109,38 @@ TEST_F(Channel, WritesAndReadsWholeBlocks) {
     EXPECT_EQ(Field(read, 8), 0x8000u);  // count
     EXPECT_NE(Field(read, 12), 0u);      // the host buffer the driver fills
     EXPECT_NE(Field(read, 12), reinterpret_cast<uintptr_t>(back.data()));  // a temporary one, then copied
+    // Both blocks travelled through the connection's data section (the memory size word
+    // in a frame, sent right behind the map address request).
+    EXPECT_EQ(Card().SectionRequests() - sectionRequests, 2u);
+}
+
+TEST_F(Channel, AWriteReadsThePageCountWhereTheMapIsNow) {
+    ASSERT_EQ(api.memGetMapAddress(), card::kMapAddress);
+    // Another program moves the map to 0x20000, where the memory size word says 2 pages.
+    const uint16_t twoPages[2] = {0, 2};
+    ASSERT_TRUE(Card().WriteWords(0x20001, 2, twoPages));
+    const Frame move = MakeFrame(kRequestSetMapAddress, U32Fields({4, 0x20000}));
+    const Frame moved = Card().Serve(move.data(), move.size());
+    ASSERT_EQ(LoadU32(moved.data() + 4), 0u);
+    Card().ClearJournal();
+
+    const std::vector<uint16_t> source = Ramp(4, 1);
+    EXPECT_EQ(api.memWrite(source.data(), 0x30000, 4), 1);  // page 3 of 2
+    EXPECT_EQ(CardWords(0x30000, 4), std::vector<uint16_t>(4, 0));
+    EXPECT_EQ(api.memWrite(source.data(), 0x10000, 4), 0);
+    EXPECT_EQ(CardWords(0x10000, 4), source);
+
+    // The map address is asked before each read of the size word, and a read at the place
+    // the library knew is done again where the map is.
+    std::vector<std::pair<uint32_t, uint32_t>> requests;
+    for (const card::JournalEntry& e : Card().Journal())
+        requests.emplace_back(e.code, e.code == kRequestReadBlock ? Field(e, 0) << 16 | Field(e, 4) : 0);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {kRequestGetMapAddress, 0}, {kRequestReadBlock, card::kMapAddress + 1}, {kRequestReadBlock, 0x20001},
+        {kRequestGetMapAddress, 0}, {kRequestReadBlock, 0x20001},               {kRequestWriteBlock, 0},
+    };
+    EXPECT_EQ(requests, expected);
+    EXPECT_EQ(api.memSetMapAddress(card::kMapAddress), 0);  // where the next test's card has it
 }
 
 TEST_F(Channel, WritesAcrossAPageEndAreSplitAtIt) {
@@ -217,6 +252,27 @@ TEST_F(Channel, BankLoadSendsTheWidePathAndFailsAboveSlot7) {
     EXPECT_GT(api.bankLoad(nullptr), 7);
     EXPECT_EQ(RequestsOf(kRequestBankLoad).size(), 2u);
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST(ChannelToAnEarlierCard, BlocksTravelInTheFramesWhereTheCardGivesNoSection) {
+    card::VirtualCard earlier(4);
+    card::CCardServer server(earlier);
+    server.OfferDataSections(false);
+    const std::string pipe = CardPipe() + "-no-sections";
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    ASSERT_TRUE(ReloadPendrel(pipe));
+    std::vector<uint16_t> source(0x8000);
+    std::iota(source.begin(), source.end(), uint16_t(3));
+    std::vector<uint16_t> back(0x8000, 0), onCard(0x8000, 0);
+    const WORD written = Api().memWrite(source.data(), 0x18000, 0x8000);
+    const WORD read = Api().memRead(back.data(), 0x18000, 0x8000);
+    EXPECT_TRUE(earlier.ReadWords(0x18000, 0x8000, onCard.data()));
+    ASSERT_TRUE(ReloadPendrel(CardPipe()));
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(onCard, source);
+    EXPECT_EQ(back, source);
+    EXPECT_EQ(earlier.SectionRequests(), 0u);
 }
 
 TEST_F(Channel, ThreadsShareTheOneChannel) {

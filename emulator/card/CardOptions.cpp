@@ -33,7 +33,7 @@ bool ParseCardOptions(const std::vector<std::string>& args, CardOptions& options
     options = CardOptions{};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string name = Upper(args[i]);
-        if (name != "/PAGES" && name != "/PIPE" && name != "/BANK") {
+        if (name != "/PAGES" && name != "/PIPE" && name != "/BANK" && name != "/SECTIONS") {
             error = "unknown switch \"" + args[i] + "\"";
             return false;
         }
@@ -46,6 +46,12 @@ bool ParseCardOptions(const std::vector<std::string>& args, CardOptions& options
             error = "page count \"" + value + "\" is not 1 to " + std::to_string(kMaxPages);
             return false;
         }
+        if (name == "/SECTIONS" && value != "0" && value != "1") {
+            error = "/SECTIONS is 0 or 1, not \"" + value + "\"";
+            return false;
+        }
+        if (name == "/SECTIONS")
+            options.sections = value == "1";
         if (name == "/PIPE")
             options.pipeName = value;
         if (name == "/BANK")

@@ -9,6 +9,8 @@
 //   JournalData u32 1 keep the data of requests, 0 their sizes only -> nothing
 //   FailNext   u32 code, u32 count, u32 error, u32 skip  -> nothing
 //   State      nothing                                   -> a CardSnapshot
+//   SectionRequests nothing -> u32 driver requests served with their data in a
+//              connection's data section since the card started
 // Functions 0xE40 to 0xE4F belong to the program register (emulator/register).
 #pragma once
 
@@ -32,6 +34,7 @@ constexpr uint32_t kInspectReset = cardmodel::RequestCode(0xE05);
 constexpr uint32_t kInspectState = cardmodel::RequestCode(0xE06);
 constexpr uint32_t kInspectStop = cardmodel::RequestCode(0xE07);
 constexpr uint32_t kInspectJournalData = cardmodel::RequestCode(0xE08);
+constexpr uint32_t kInspectSectionRequests = cardmodel::RequestCode(0xE09);
 
 struct CardSnapshot {
     uint32_t pages = 0;

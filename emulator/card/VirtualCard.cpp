@@ -224,6 +224,12 @@ void VirtualCard::InstallInspection() {
         keepJournalData_ = keep == 1;
         return 0u;
     };
+    frameHandlers_[kInspectSectionRequests] = [this](ByteReader& in, std::vector<uint8_t>& out) {
+        if (!in.AtEnd())
+            return kErrorInvalidParameter;
+        PutU32(out, sectionRequests_);
+        return 0u;
+    };
     frameHandlers_[kInspectReset] = simple([this] { ResetLocked(); });
     frameHandlers_[kInspectStop] = simple([this] { stopRequested_ = true; });
     frameHandlers_[kInspectFailNext] = [this](ByteReader& in, std::vector<uint8_t>&) {
@@ -247,7 +253,7 @@ void VirtualCard::InstallInspection() {
     };
 }
 
-Frame VirtualCard::Serve(const uint8_t* frame, size_t size, uint32_t connection) {
+Frame VirtualCard::Serve(const uint8_t* frame, size_t size, uint32_t connection, const DataSection* section) {
     uint32_t code = 0;
     ByteReader body(nullptr, 0);
     if (!SplitFrame(frame, size, code, body))
@@ -265,6 +271,8 @@ Frame VirtualCard::Serve(const uint8_t* frame, size_t size, uint32_t connection)
             status = ServeCardRequest(code, request->second, connection, body, reply);
         else if (driverHandlers_.count(code))
             status = ServeDriver(code, body, reply);
+        else if (code == kRequestInSection && section)
+            status = ServeInSection(body, reply, *section);
     }
     if (status != 0)
         reply.resize(kFrameHeaderBytes);
@@ -310,11 +318,21 @@ uint32_t VirtualCard::ServeCardRequest(uint32_t code, const CardRequest& request
     return status;
 }
 
-uint32_t VirtualCard::ServeDriver(uint32_t code, ByteReader& body, std::vector<uint8_t>& reply) {
+uint32_t VirtualCard::ServeInSection(ByteReader& body, std::vector<uint8_t>& reply, const DataSection& section) {
+    uint32_t code = 0;
+    if (!body.U32(code) || !driverHandlers_.count(code))
+        return kErrorInvalidFunction;
+    return ServeDriver(code, body, reply, &section);
+}
+
+uint32_t VirtualCard::ServeDriver(uint32_t code, ByteReader& body, std::vector<uint8_t>& reply,
+                                  const DataSection* section) {
     DriverRequest request;
-    const uint32_t refused = DecodeDriverRequest(code, body, request);
+    const uint32_t refused = DecodeDriverRequest(code, body, request, section);
     if (refused)
         return refused;
+    if (section)
+        ++sectionRequests_;
     uint32_t status = 0;
     if (!TakeFault(code, status))
         status = driverHandlers_[code](state_, request);
@@ -431,6 +449,11 @@ std::array<WaveChannel, kWaveChannels> VirtualCard::Channels() const {
 FirmwareState VirtualCard::Firmware() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_.firmware;
+}
+
+uint32_t VirtualCard::SectionRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sectionRequests_;
 }
 
 bool VirtualCard::StopRequested() const {

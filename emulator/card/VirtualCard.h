@@ -82,8 +82,11 @@ public:
     VirtualCard& operator=(const VirtualCard&) = delete;
 
     // One request frame in, one reply frame out. Malformed frames are refused.
-    // `connection` names the pipe connection it came on (0 for callers in this process).
-    cardmodel::Frame Serve(const uint8_t* frame, size_t size, uint32_t connection = 0);
+    // `connection` names the pipe connection it came on (0 for callers in this process);
+    // `section` is that connection's data section, if it has one (a kRequestInSection
+    // frame is refused as unknown without it).
+    cardmodel::Frame Serve(const uint8_t* frame, size_t size, uint32_t connection = 0,
+                           const cardmodel::DataSection* section = nullptr);
     // The connection went away: what it held is released.
     void EndConnection(uint32_t connection);
 
@@ -121,6 +124,9 @@ public:
     std::map<uint16_t, ControlValue> Controls() const;
     std::array<WaveChannel, kWaveChannels> Channels() const;
     FirmwareState Firmware() const;
+    // Driver requests served with their data in a connection's data section, since the
+    // card was made.
+    uint32_t SectionRequests() const;
 
     // A stop asked for over the pipe (the program that serves the card ends).
     bool StopRequested() const;
@@ -148,7 +154,9 @@ private:
                               common::ByteReader& body, std::vector<uint8_t>& reply);
     bool TakeFault(uint32_t code, uint32_t& error);
     void Remember(uint32_t code, uint32_t status, const std::vector<uint8_t>& input, const DriverData& data);
-    uint32_t ServeDriver(uint32_t code, common::ByteReader& body, std::vector<uint8_t>& reply);
+    uint32_t ServeInSection(common::ByteReader& body, std::vector<uint8_t>& reply, const cardmodel::DataSection& section);
+    uint32_t ServeDriver(uint32_t code, common::ByteReader& body, std::vector<uint8_t>& reply,
+                         const cardmodel::DataSection* section = nullptr);
     void ResetLocked();
     void FailNextLocked(uint32_t code, uint32_t count, uint32_t error, uint32_t skip);
     uint16_t PlaceBank(const std::u16string& path, std::string* error);
@@ -162,6 +170,7 @@ private:
     std::map<uint32_t, Fault> faults_;
     bool stopRequested_ = false;
     bool keepJournalData_ = true;
+    uint32_t sectionRequests_ = 0;  // driver requests served with their data in a section
     CardDevices devices_;
     CardMixer mixer_;
     CardWaveOutputs waves_;

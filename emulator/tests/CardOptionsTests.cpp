@@ -13,11 +13,14 @@ TEST(CardOptions, DefaultsAndSwitches) {
     EXPECT_EQ(options.pages, 64u);
     EXPECT_EQ(options.pipeName, "\\\\.\\pipe\\zezar_ud");
     EXPECT_TRUE(options.bankFile.empty());
+    EXPECT_TRUE(options.sections);
 
-    ASSERT_TRUE(ParseCardOptions({"/pages", "2", "/Pipe", "\\\\.\\pipe\\other", "/BANK", "C:\\b.94b"}, options, error));
+    ASSERT_TRUE(ParseCardOptions({"/pages", "2", "/Pipe", "\\\\.\\pipe\\other", "/BANK", "C:\\b.94b", "/sections", "0"},
+                                 options, error));
     EXPECT_EQ(options.pages, 2u);
     EXPECT_EQ(options.pipeName, "\\\\.\\pipe\\other");
     EXPECT_EQ(options.bankFile, "C:\\b.94b");
+    EXPECT_FALSE(options.sections);
     // A 64 MB card.
     ASSERT_TRUE(ParseCardOptions({"/PAGES", "512"}, options, error));
     EXPECT_EQ(options.pages, 512u);
@@ -27,6 +30,7 @@ TEST(CardOptions, BadCommandLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> cases = {
         {"/PAGES"}, {"/PAGES", "0"}, {"/PAGES", "513"}, {"/PAGES", "12x"}, {"/PAGES", "-1"},
         {"/PAGES", "4294967297"}, {"/PIPE", ""}, {"/SIZE", "2"}, {"pages"},
+        {"/SECTIONS"}, {"/SECTIONS", "2"}, {"/SECTIONS", "yes"},
     };
     for (const auto& args : cases) {
         CardOptions options;

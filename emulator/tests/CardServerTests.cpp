@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -301,4 +302,73 @@ TEST(CardServer, ClientsThatComeAndGoAtOnceAllFindTheCard) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+TEST(CardServer, AConnectionsDataSectionIsItsOwnAndTheUsersAlone) {
+    VirtualCard card(2);
+    CCardServer server(card);
+    const std::string pipe = UniquePipe("sections");
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    pendrel::CPipeChannel first, second;
+    ASSERT_TRUE(first.Open(pipe.c_str()));
+    ASSERT_TRUE(second.Open(pipe.c_str()));
+    EXPECT_EQ(first.Section(), nullptr);
+    ASSERT_TRUE(first.ShareDataSection()) << GetLastError();
+    ASSERT_TRUE(second.ShareDataSection()) << GetLastError();
+    ASSERT_NE(first.Section(), nullptr);
+    EXPECT_EQ(first.Section()->size, kDataSectionBytes);
+
+    // A block written through the first connection's section reaches the card, and the
+    // second connection's section does not see it.
+    std::vector<uint16_t> words(kMaxBlockWords);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint16_t>(i * 7 + 1);
+    class Host : public HostMemory {
+    public:
+        uint8_t* At(uint32_t address, size_t) override { return reinterpret_cast<uint8_t*>(uintptr_t(address)); }
+    } host;
+    const RequestBuffer input = BuildWriteBlock(1, 0, static_cast<uint16_t>(kMaxBlockWords),
+                                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(words.data())));
+    Frame request, reply;
+    ASSERT_EQ(EncodeDriverRequest(kRequestWriteBlock, input.data(), input.size(), host, request, first.Section()), 0u);
+    ASSERT_TRUE(first.Transact(request, reply));
+    EXPECT_EQ(DecodeDriverReply(kRequestWriteBlock, input.data(), reply.data(), reply.size(), host, first.Section()), 0u);
+    std::vector<uint16_t> onCard(kMaxBlockWords);
+    ASSERT_TRUE(card.ReadWords(0x10000, kMaxBlockWords, onCard.data()));
+    EXPECT_EQ(onCard, words);
+    EXPECT_EQ(card.SectionRequests(), 1u);
+    const uint8_t* other = second.Section()->data;
+    EXPECT_TRUE(std::all_of(other, other + kDataSectionBytes, [](uint8_t b) { return b == 0; }));
+
+    // What the card hands over is this user's and SYSTEM's alone; the request takes no body.
+    std::vector<uint8_t> handed;
+    ASSERT_EQ(first.Call(kRequestDataSection, {}, &handed), 0u);
+    ASSERT_EQ(handed.size(), 8u);
+    fw::CHandle section;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(uintptr_t(LoadU32(handed.data()))),
+                                GetCurrentProcess(), section.Receive(), READ_CONTROL, FALSE, 0))
+        << GetLastError();
+    std::vector<BYTE> descriptor(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetKernelObjectSecurity(section.Get(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                        static_cast<DWORD>(descriptor.size()), &needed))
+        << GetLastError();
+    EXPECT_EQ(AllowedSids(descriptor.data()), (std::vector<std::string>{CurrentUser(), "SYSTEM"}));
+    EXPECT_EQ(first.Call(kRequestDataSection, U32Fields({0})), kErrorInvalidParameter);
+}
+
+TEST(CardServer, ACardWithoutDataSectionsAnswersAsAnEarlierCard) {
+    VirtualCard card(1);
+    CCardServer server(card);
+    server.OfferDataSections(false);
+    const std::string pipe = UniquePipe("no-sections");
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    pendrel::CPipeChannel channel;
+    ASSERT_TRUE(channel.Open(pipe.c_str()));
+    EXPECT_FALSE(channel.ShareDataSection());
+    EXPECT_EQ(channel.Section(), nullptr);
+    EXPECT_EQ(channel.Call(kRequestDataSection, {}), kErrorInvalidFunction);
+    EXPECT_EQ(channel.Call(kRequestInSection, U32Fields({kRequestGetMapAddress, 4, 0, 4, 0})), kErrorInvalidFunction);
+    std::vector<uint8_t> map;
+    EXPECT_EQ(channel.Call(kInspectPeek, U32Fields({kMapAddress, 1}), &map), 0u);  // and serves on
 }

@@ -358,6 +358,63 @@ TEST_F(CardFrames, TheJournalKeepsDataOnlyWhileAsked) {
     EXPECT_EQ(entries[1].dataBytes, 4u);
 }
 
+TEST_F(CardFrames, AConnectionsDataSectionCarriesItsBlocks) {
+    std::vector<uint8_t> shared(kDataSectionBytes);
+    DataSection section{shared.data(), shared.size()};
+    std::vector<uint8_t> words(2 * kMaxBlockWords);
+    std::mt19937 random(23);
+    for (uint8_t& b : words)
+        b = static_cast<uint8_t>(random());
+    const uint32_t source = host_.Add(words);
+    const uint32_t destination = host_.Add(std::vector<uint8_t>(words.size(), 0));
+    const RequestBuffer write = BuildWriteBlock(1, 0, static_cast<uint16_t>(kMaxBlockWords), source);
+    const RequestBuffer read = BuildReadBlock(1, 0, static_cast<uint16_t>(kMaxBlockWords), destination);
+    const auto send = [&](uint32_t code, const RequestBuffer& input, const DataSection* servedWith, Frame* sent) {
+        Frame frame;
+        EXPECT_EQ(EncodeDriverRequest(code, input.data(), input.size(), host_, frame, &section), 0u);
+        if (sent)
+            *sent = frame;
+        const Frame reply = card_.Serve(frame.data(), frame.size(), 1, servedWith);
+        return DecodeDriverReply(code, input.data(), reply.data(), reply.size(), host_, &section);
+    };
+    Frame writeFrame;
+    ASSERT_EQ(send(kRequestWriteBlock, write, &section, &writeFrame), 0u);
+    std::fill(shared.begin(), shared.end(), 0);
+    ASSERT_EQ(send(kRequestReadBlock, read, &section, nullptr), 0u);
+    EXPECT_EQ(host_.Region(destination), words);
+    EXPECT_EQ(card_.SectionRequests(), 2u);
+    std::vector<uint8_t> count;
+    ASSERT_EQ(Inspect(kInspectSectionRequests, {}, &count), 0u);
+    EXPECT_EQ(count, U32Fields({2}));
+    const auto journal = card_.Journal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].code, kRequestWriteBlock);
+    EXPECT_EQ(journal[0].dataBytes, words.size());
+    EXPECT_EQ(journal[1].code, kRequestReadBlock);
+
+    // Refused, with memory, journal and count as they were: the same frame on a connection
+    // without a section, an offset whose block would run past the section's end, and a
+    // code that is no driver request.
+    const std::vector<uint16_t> before = CardWords(0x10000, kMaxBlockWords);
+    Frame pastTheEnd = writeFrame;
+    StoreU32(pastTheEnd.data() + kFrameHeaderBytes + 4 + 4 + 16 + 4, 2);
+    Frame inspection = MakeFrame(kRequestInSection, U32Fields({kInspectReset}));
+    struct Case { const char* name; const Frame& frame; const DataSection* section; uint32_t status; };
+    const Case refused[] = {
+        {"no section", writeFrame, nullptr, kErrorInvalidFunction},
+        {"past the end", pastTheEnd, &section, kErrorInvalidParameter},
+        {"not a driver request", inspection, &section, kErrorInvalidFunction},
+    };
+    for (const Case& c : refused) {
+        const Frame reply = card_.Serve(c.frame.data(), c.frame.size(), 1, c.section);
+        EXPECT_EQ(LoadU32(reply.data() + 4), c.status) << c.name;
+        EXPECT_EQ(reply.size(), kFrameHeaderBytes) << c.name;
+    }
+    EXPECT_EQ(CardWords(0x10000, kMaxBlockWords), before);
+    EXPECT_EQ(card_.Journal().size(), 2u);
+    EXPECT_EQ(card_.SectionRequests(), 2u);
+}
+
 TEST_F(CardFrames, DispatchTableTakesNewRequests) {
     const uint32_t code = RequestCode(0xF00);
     card_.SetFrameHandler(code, [](ByteReader& in, std::vector<uint8_t>& out) {

@@ -4,6 +4,14 @@
 // A driver request's body is u32 input size, the input buffer, then per pointer field of
 // its layout u32 byte length and, for data flowing to the card, the bytes. A successful
 // reply's body carries, per pointer field flowing back, u32 byte length and the bytes.
+//
+// A connection may also share a data section with the card (memory both ends map, made by
+// the card for that connection alone): a driver request whose data goes through it is sent
+// as kRequestInSection, its body u32 driver code, u32 input size, the input buffer, then
+// per pointer field u32 byte length and u32 offset of its data in the section. The data
+// flowing to the card lies there before the request is sent; the card writes the data
+// flowing back there and its reply carries, per such field, u32 byte length and u32 offset.
+// Both ends check every offset and length against the section's size.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +26,13 @@ namespace cardmodel {
 
 constexpr uint32_t kFrameHeaderBytes = 8;
 constexpr uint32_t kMaxFrameBytes = 2 * kMaxBlockWords + 0x2000;
+
+// The channel's own card requests:
+//   DataSection  nothing -> u32 handle of the section in the asking process, u32 its bytes
+//   InSection    a driver request with its data in the section (above)
+constexpr uint32_t kRequestDataSection = RequestCode(0xEC0);
+constexpr uint32_t kRequestInSection = RequestCode(0xEC1);
+constexpr uint32_t kDataSectionBytes = 2 * kMaxBlockWords;
 
 // System error codes used on the pipe (their Win32 values).
 constexpr uint32_t kErrorInvalidFunction = 1;
@@ -35,6 +50,13 @@ public:
     virtual uint8_t* At(uint32_t address, size_t bytes) = 0;
 };
 
+// A connection's data section as one end has it mapped.
+struct DataSection {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    bool Holds(uint32_t offset, uint32_t bytes) const { return offset <= size && bytes <= size - offset; }
+};
+
 Frame MakeFrame(uint32_t codeOrStatus, const uint8_t* body, size_t size);
 inline Frame MakeFrame(uint32_t codeOrStatus, const std::vector<uint8_t>& body) {
     return MakeFrame(codeOrStatus, body.data(), body.size());
@@ -43,25 +65,33 @@ inline Frame MakeFrame(uint32_t codeOrStatus, const std::vector<uint8_t>& body) 
 // Checks the frame length field against the frame and splits off the header.
 bool SplitFrame(const uint8_t* frame, size_t size, uint32_t& codeOrStatus, common::ByteReader& body);
 
-// Client side: the request frame of a driver request, its data taken from host memory.
-// Returns 0, or kErrorInvalidParameter for an unknown code, a wrong input size, a count
-// above its field's limit or data the host memory does not hold.
-uint32_t EncodeDriverRequest(uint32_t code, const uint8_t* input, size_t inputSize, HostMemory& host, Frame& frame);
+// Client side: the request frame of a driver request, its data taken from host memory,
+// into the frame or, given a section, into the section (fields one after the other from
+// its start). Returns 0, or kErrorInvalidParameter for an unknown code, a wrong input
+// size, a count above its field's limit or data the host memory or section does not hold.
+uint32_t EncodeDriverRequest(uint32_t code, const uint8_t* input, size_t inputSize, HostMemory& host, Frame& frame,
+                             const DataSection* section = nullptr);
 
 // Client side: checks a reply to that request and writes the data flowing back into host
-// memory. Returns the card's status, or kErrorInvalidData for a malformed reply.
-uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* reply, size_t size, HostMemory& host);
+// memory, from the reply or from the section the request was sent with. Returns the
+// card's status, or kErrorInvalidData for a malformed reply.
+uint32_t DecodeDriverReply(uint32_t code, const uint8_t* input, const uint8_t* reply, size_t size, HostMemory& host,
+                           const DataSection* section = nullptr);
 
 // Card side: a driver request as decoded from its frame body.
 struct DriverRequest {
     const RequestLayout* layout = nullptr;
     std::vector<uint8_t> input;
     std::vector<uint8_t> data[2];  // per pointer field: the bytes sent in, or room for those sent back
+    uint32_t sectionOffset[2] = {};  // per pointer field, for a request with its data in a section
+    const DataSection* section = nullptr;
 };
 
 // Returns 0, or kErrorInvalidFunction / kErrorInvalidParameter for a body that does not
-// match the code's layout.
-uint32_t DecodeDriverRequest(uint32_t code, common::ByteReader body, DriverRequest& request);
+// match the code's layout; given a section, the body of a kRequestInSection frame after
+// its driver code, whose offsets and lengths must lie inside the section.
+uint32_t DecodeDriverRequest(uint32_t code, common::ByteReader body, DriverRequest& request,
+                             const DataSection* section = nullptr);
 
 // Card side: the handler of a card request (a code outside the driver's table): reads its
 // own body, appends its reply body to `out` (which may already hold the frame's header),
@@ -95,7 +125,8 @@ uint32_t ReadJournalParts(Call call, Decode decode, uint32_t fromSequence, std::
     }
 }
 
-// The reply body of a served driver request: its outgoing pointer fields' data.
+// The reply body of a served driver request: its outgoing pointer fields' data (for a
+// request with its data in a section, the data goes there and the body names it).
 std::vector<uint8_t> EncodeDriverReplyBody(const DriverRequest& request);
 // The same appended to `out` (a reply frame being built).
 void AppendDriverReplyBody(const DriverRequest& request, std::vector<uint8_t>& out);
