@@ -111,14 +111,14 @@ bool SendRequestsAhead(uint32_t firstCode, const RequestBuffer& firstInput, uint
             return false;
         frames.insert(frames.end(), next.begin(), next.end());
         const std::lock_guard<std::mutex> hold(g_pipeLock);
-        // Both replies are read whatever the first says, so the next call finds its own.
-        Frame reply;
-        reply.reserve(kMaxFrameBytes);  // nothing left to fail once the frames are out
-        const bool sent = g_pipe.Send(frames);
-        const bool firstCame = sent && g_pipe.Receive(reply);
-        first = firstCame && DecodeDriverReply(firstCode, firstInput.data(), reply.data(), reply.size(), host) == 0;
-        second = firstCame && g_pipe.Receive(reply) &&
-                 DecodeDriverReply(secondCode, secondInput.data(), reply.data(), reply.size(), host) == 0;
+        const uint8_t* replies = nullptr;
+        size_t size = 0;
+        first = second = false;
+        if (!g_pipe.Transact(frames, 2, replies, size))
+            return true;
+        const size_t firstBytes = common::LoadU32(replies);
+        first = DecodeDriverReply(firstCode, firstInput.data(), replies, firstBytes, host) == 0;
+        second = DecodeDriverReply(secondCode, secondInput.data(), replies + firstBytes, size - firstBytes, host) == 0;
         return true;
     } catch (...) {
         return false;

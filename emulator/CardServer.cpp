@@ -235,6 +235,9 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
     Section section;
     std::vector<uint8_t> pending;
     std::vector<uint8_t> chunk(kMaxFrameBytes);
+    // The replies to the frames of one read go out in one write: a client that sent
+    // several requests at once finds their answers together.
+    Frame replies;
     for (;;) {
         DWORD got = 0;
         if (!Transfer(pipe, done.Get(), false, chunk.data(), chunk.size(), got))
@@ -251,8 +254,9 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
             const uint32_t length = common::LoadU32(data + used);
             if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
                 // No way to find the next frame: refuse this one and end the connection.
-                Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
-                WriteAll(pipe, done.Get(), refusal);
+                const Frame refusal = MakeFrame(kErrorInvalidData, nullptr, 0);
+                replies.insert(replies.end(), refusal.begin(), refusal.end());
+                WriteAll(pipe, done.Get(), replies);
                 FlushFileBuffers(pipe);
                 return;
             }
@@ -263,13 +267,26 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
                                   : card_.Serve(data + used, length, connection,
                                                 section.view ? &section.shared : nullptr);
             used += length;
-            if (!WriteAll(pipe, done.Get(), reply))
-                return;
-            if (card_.StopRequested()) {
+            if (replies.empty())
+                replies.swap(reply);
+            else
+                replies.insert(replies.end(), reply.begin(), reply.end());
+            const bool stop = card_.StopRequested();
+            if (stop || replies.size() >= kMaxFrameBytes) {
+                if (!WriteAll(pipe, done.Get(), replies))
+                    return;
+                replies.clear();
+            }
+            if (stop) {
                 // Let the client read its answer before the pipe goes away.
                 FlushFileBuffers(pipe);
                 SetEvent(stopRequested_.Get());
             }
+        }
+        if (!replies.empty()) {
+            if (!WriteAll(pipe, done.Get(), replies))
+                return;
+            replies.clear();
         }
         if (fresh)
             pending.assign(data + used, data + size);

@@ -143,33 +143,46 @@ bool CPipeChannel::Waiting(size_t& bytes) const {
 }
 
 bool CPipeChannel::Transact(const Frame& request, const uint8_t*& reply, size_t& size) {
-    if (!Send(request))
+    return Transact(request, 1, reply, size);
+}
+
+bool CPipeChannel::Transact(const Frame& requests, size_t count, const uint8_t*& replies, size_t& size) {
+    // One buffer for every reply, made once (a reply is not zero-filled first) and before
+    // the requests go, so nothing can fail between them and their replies.
+    const size_t room = count * kMaxFrameBytes;
+    if (buffer_.size() < room)
+        buffer_.resize(room);
+    if (!Send(requests))
         return false;
-    // One buffer for every reply, made once: a reply is not zero-filled first.
-    if (buffer_.size() < kMaxFrameBytes)
-        buffer_.resize(kMaxFrameBytes);
-    // Take whatever has arrived in one read; most replies come whole.
-    size_t have = 0;
-    uint32_t length = 0;
-    while (have < 4 || have < length) {
+    // Take whatever has arrived in one read; most replies come whole, and together.
+    size_t have = 0, whole = 0, frames = 0;
+    while (frames < count) {
         DWORD done = 0;
-        if (!ReadFile(pipe_.Get(), buffer_.data() + have, static_cast<DWORD>(kMaxFrameBytes - have), &done, nullptr))
+        if (!ReadFile(pipe_.Get(), buffer_.data() + have, static_cast<DWORD>(room - have), &done, nullptr))
             return false;
         if (done == 0) {
             SetLastError(ERROR_BROKEN_PIPE);
             return false;
         }
         have += done;
-        if (have >= 4 && length == 0) {
-            length = common::LoadU32(buffer_.data());
-            if (length < kFrameHeaderBytes || length > kMaxFrameBytes || have > length) {
+        while (frames < count && have - whole >= 4) {
+            const uint32_t length = common::LoadU32(buffer_.data() + whole);
+            if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
                 SetLastError(ERROR_INVALID_DATA);
                 return false;
             }
+            if (have - whole < length)
+                break;
+            whole += length;
+            ++frames;
+        }
+        if (frames == count && have > whole) {
+            SetLastError(ERROR_INVALID_DATA);
+            return false;
         }
     }
-    reply = buffer_.data();
-    size = length;
+    replies = buffer_.data();
+    size = whole;
     return true;
 }
 

@@ -39,6 +39,9 @@ public:
     // The same without a copy: `reply` points into the channel's buffer, valid until the
     // next call on the channel.
     bool Transact(const cardmodel::Frame& request, const uint8_t*& reply, size_t& size);
+    // Several requests written at once (`requests` holds `count` frames back to back) and
+    // their `count` replies read, back to back in `replies`, valid until the next call.
+    bool Transact(const cardmodel::Frame& requests, size_t count, const uint8_t*& replies, size_t& size);
 
     // One card request: its code and body out, the card's status back (or the system
     // error of a broken pipe, kErrorInvalidData for a malformed reply), with the reply's

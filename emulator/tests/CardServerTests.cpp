@@ -130,6 +130,33 @@ TEST_F(CardOnPipe, AFrameOfImpossibleLengthIsRefusedAndTheCardServesOn) {
     EXPECT_EQ(client_.Peek(0, 4, words), 0u);
 }
 
+TEST_F(CardOnPipe, RequestsSentTogetherAreAnsweredInTheirOrder) {
+    ASSERT_EQ(client_.Poke(0x100, {11, 22, 33}), 0u);
+    pendrel::CPipeChannel channel;
+    ASSERT_TRUE(channel.Open(pipe_.c_str()));
+    Frame requests;
+    for (uint32_t address : {0x102u, 0x100u, 0x101u}) {
+        const Frame peek = MakeFrame(kInspectPeek, U32Fields({address, 1}));
+        requests.insert(requests.end(), peek.begin(), peek.end());
+    }
+    const uint8_t* replies = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(channel.Transact(requests, 3, replies, size));
+    std::vector<uint16_t> words;
+    for (size_t at = 0; at < size;) {
+        uint32_t status = 1;
+        ByteReader body(nullptr, 0);
+        const uint32_t length = LoadU32(replies + at);
+        ASSERT_TRUE(SplitFrame(replies + at, length, status, body));
+        EXPECT_EQ(status, 0u);
+        uint16_t word = 0;
+        ASSERT_TRUE(body.U16(word));
+        words.push_back(word);
+        at += length;
+    }
+    EXPECT_EQ(words, (std::vector<uint16_t>{33, 11, 22}));
+}
+
 TEST_F(CardOnPipe, ConnectionsFromManyThreadsShareOneCard) {
     std::vector<std::thread> threads;
     std::vector<uint32_t> results(6, 1);
