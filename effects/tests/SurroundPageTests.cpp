@@ -27,6 +27,8 @@ using namespace ravelo;
 using namespace ravelo_test;
 
 constexpr uint32_t kSoundFrames = 4410;  // a tenth of a second
+// Two seconds: a sound that outlasts the checks made while it plays, however slow the machine.
+constexpr uint32_t kLongSoundFrames = 2 * 44100;
 // The longest a test waits for what the card's real-time playing and the joystick's
 // capture bring, on a loaded machine.
 constexpr DWORD kWaitMs = 15000;
@@ -226,12 +228,13 @@ TEST_F(SurroundPage, LeavingIsRefusedInOrderAndQuitLeavesTheFourSpeakerModeFirst
 TEST_F(SurroundPage, TheSpeakerTestSoundsEachSpeakerInTurnThenAll) {
     Open();
     EnterFourSpeakerMode();
+    WriteSound(kSpeakerFiles[0], 1000, kLongSoundFrames);
     ClickOn(IDC_BUTTON_OUTPUTS);
     ASSERT_TRUE(Surround().Testing());
     EXPECT_EQ(Surround().GetDlgItemText(IDC_BUTTON_OUTPUTS), "Stop Config.");
     EXPECT_FALSE(Surround().GetDlgItem(IDC_BUTTON_BOOST).IsWindowEnabled());
     EXPECT_TRUE(PumpUntil([&] { return !Surround().Testing(); }, kWaitMs));
-    const Runs expected = {{{1000, 0, 0, 0}, kSoundFrames},
+    const Runs expected = {{{1000, 0, 0, 0}, kLongSoundFrames},
                            {{0, 2000, 0, 0}, kSoundFrames},
                            {{0, 0, 3000, 0}, kSoundFrames},
                            {{0, 0, 0, 4000}, kSoundFrames},
@@ -244,10 +247,11 @@ TEST_F(SurroundPage, ASpeakerBoxPlaysThatSpeakerAlone) {
     Open();
     EnterFourSpeakerMode();
     const int h = Surround().Picture().bottom - Surround().Picture().top;
+    WriteSound(kSpeakerFiles[2], 3000, kLongSoundFrames);
     Press(10, h - 10);  // rear left
     ASSERT_TRUE(Surround().Testing());
     EXPECT_TRUE(PumpUntil([&] { return !Surround().Testing(); }, kWaitMs));
-    EXPECT_EQ(Recorded(), (Runs{{{0, 0, 3000, 0}, kSoundFrames}}));
+    EXPECT_EQ(Recorded(), (Runs{{{0, 0, 3000, 0}, kLongSoundFrames}}));
     EXPECT_EQ(Gains(), (SpeakerLevels{0, 0, 65535, 0}));
 }
 
