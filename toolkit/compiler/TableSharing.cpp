@@ -31,33 +31,20 @@ bool TableSharing::Reset() {
     keyboardStarts_.clear();
     keyboardRemoved_.clear();
     keyboardWords_ = 0;
-    struct Named {
-        WorkFile* file;
-        const char* name;
-    };
-    const Named files[] = {
-        {&lfo_.tables.file, kLfoTables},           {&lfo_.positions.file, kLfoUsePositions},
-        {&lfo_.pointers.file, kLfoPointers},       {&envelope_.tables.file, kEnvelopeTables},
-        {&envelope_.positions.file, kEnvelopeUsePositions}, {&envelope_.pointers.file, kEnvelopePointers},
-        {&routing_.tables.file, kRoutingTables},   {&routing_.positions.file, kRoutingUsePositions},
-        {&routing_.pointers.file, kRoutingPointers}, {&keyboardTables_.file, kKeyboardTables},
-        {&keyboardPositions_.file, kKeyboardUsePositions}, {&keyboardPointers_.file, kKeyboardPointers},
-        {&envelopeLengths_.file, kEnvelopeLengths}, {&keyboardLengths_.file, kKeyboardLengths},
-        {&keyboardUses_.file, kKeyboardUseTables},
-    };
-    for (const Named& named : files)
-        if (!named.file->Create(directory_ + named.name))
-            return Fail("Too many files open");
-    for (Store* store : {&lfo_, &envelope_, &routing_}) {
-        store->tables.values.clear();
-        store->positions.values.clear();
-        store->pointers.values.clear();
-    }
-    for (Stored<std::uint16_t>* stored :
-         {&keyboardTables_, &keyboardUses_, &keyboardPositions_, &envelopeLengths_, &keyboardLengths_})
-        stored->values.clear();
-    keyboardPointers_.values.clear();
-    return true;
+    const bool created =
+        lfo_.tables.Create(directory_ + kLfoTables) && lfo_.positions.Create(directory_ + kLfoUsePositions) &&
+        lfo_.pointers.Create(directory_ + kLfoPointers) && envelope_.tables.Create(directory_ + kEnvelopeTables) &&
+        envelope_.positions.Create(directory_ + kEnvelopeUsePositions) &&
+        envelope_.pointers.Create(directory_ + kEnvelopePointers) &&
+        routing_.tables.Create(directory_ + kRoutingTables) &&
+        routing_.positions.Create(directory_ + kRoutingUsePositions) &&
+        routing_.pointers.Create(directory_ + kRoutingPointers) &&
+        keyboardTables_.Create(directory_ + kKeyboardTables) &&
+        keyboardPositions_.Create(directory_ + kKeyboardUsePositions) &&
+        keyboardPointers_.Create(directory_ + kKeyboardPointers) &&
+        envelopeLengths_.Create(directory_ + kEnvelopeLengths) &&
+        keyboardLengths_.Create(directory_ + kKeyboardLengths) && keyboardUses_.Create(directory_ + kKeyboardUseTables);
+    return created || Fail("Too many files open");
 }
 
 // The stores have been appended to their page by then; they stay on disk only for a look.

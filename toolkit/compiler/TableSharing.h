@@ -52,6 +52,11 @@ private:
     struct Stored {
         WorkFile file;
         std::vector<T> values;
+        // Creates the file empty, and the values with it.
+        bool Create(const std::string& path) {
+            values.clear();
+            return file.Create(path);
+        }
     };
     struct Store {
         const char* name;  // "lfo", "eg", "tab" in messages
