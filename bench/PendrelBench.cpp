@@ -1,8 +1,9 @@
 // Prints the DSP access figures: reading and writing the whole card memory through
 // Pendrel.dll in 0x8000-word blocks, and the round trip of one small command, against
 // VirtualCard.exe running as its own process: once against a card that gives the
-// connection a data section for the block data (the path Pendrel takes where it can),
-// once against a card without one (all data in the frames); then the same transfers over
+// connection a data section (the path Pendrel takes where it can: the block data in the
+// section, the frames in its mailbox), once against a card without one (all data in the
+// frames on the pipe); then the same transfers over
 // a raw pipe (frames of the same sizes to a process that only answers them), the ratios,
 // and the card's memory before and after the writes. Fails when block transfers went
 // past the section although the card offered it.
@@ -291,7 +292,7 @@ int Measure(DWORD pages, CCardProcess& shared, CCardProcess& framed, CRawPipe& r
                 words / rawPipe.read, words / rawPipe.write, 1000 * rawPipe.command);
     std::printf("block transfers with their data in the data section: %u (the rounds' reads and writes are %lu)\n",
                 sectionRequests, blocks);
-    PrintPath("path in use: frames on the pipe, block data in the data section", section, rawPipe, words);
+    PrintPath("path in use: block data in the data section, frames in its mailbox", section, rawPipe, words);
     PrintPath("card without data sections: all data in the frames on the pipe", pipe, rawPipe, words);
     std::printf("card memory (committed, the card giving sections): %.1f MB before the first writes, %.1f MB after "
                 "them, %.1f MB after %d rounds of them (a connection each)\n",

@@ -2,7 +2,8 @@
 # Prints the DSP access figures: whole-memory memRead and memWrite in 0x8000-word
 # blocks and one small command's round trip, through Pendrel.dll and VirtualCard.exe
 # running as separate processes under Wine: the path Pendrel takes (block data in the
-# connection's data section) and all data in the frames (a card without sections), each
+# connection's data section, frames in its mailbox) and all data in the frames on the
+# pipe (a card without sections), each
 # beside a raw pipe measured in the same run. Optional argument: card pages (default 64).
 set -euo pipefail
 cd "$(dirname "$0")/.."

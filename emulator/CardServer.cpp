@@ -35,7 +35,7 @@ bool CCardServer::Start(const std::string& pipeName) {
     // The claim and every pipe instance are this user's and SYSTEM's alone.
     fw::COwnerOnlySecurity claimSecurity;
     if (!claimSecurity.Build(MUTEX_ALL_ACCESS) || !pipeSecurity_.Build(FILE_ALL_ACCESS) ||
-        !sectionSecurity_.Build(SECTION_ALL_ACCESS)) {
+        !sectionSecurity_.Build(SECTION_ALL_ACCESS) || !eventSecurity_.Build(EVENT_ALL_ACCESS)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -173,7 +173,8 @@ DWORD WINAPI CCardServer::ConnectionThread(void* param) {
 
 // One overlapped read or write of up to `size` bytes; `moved` says how many went. False
 // when the server stops or the client goes.
-bool CCardServer::Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved) {
+bool CCardServer::Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved,
+                           Section* section, uint32_t connection) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = done;
     moved = 0;
@@ -185,8 +186,17 @@ bool CCardServer::Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, 
     // Done at once (the usual case: the request is there, the reply fits): no wait.
     if (ok)
         return GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved != 0;
-    const HANDLE waits[] = {done, stopping_.Get()};
-    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    for (;;) {
+        const HANDLE waits[] = {done, stopping_.Get(), section ? section->requested.Get() : nullptr};
+        const DWORD count = waits[2] ? 3 : 2;
+        const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0)
+            break;
+        if (woken == WAIT_OBJECT_0 + 2) {
+            // The client's frames in the mailbox; this read goes on waiting.
+            ServeMailbox(*section, connection);
+            continue;
+        }
         CancelIo(pipe);
         GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
         return false;
@@ -204,27 +214,72 @@ bool CCardServer::WriteAll(HANDLE pipe, HANDLE done, Frame& frame) {
     return true;
 }
 
-// The reply names the section's handle in this process: the client duplicates it into its
-// own from the process the system names as the pipe's server (it must hold that right on
-// the card's process, as its own user does), so neither end ever acts on a value of its
-// own handle table that the other end sent.
+// The reply names the section's handle and its events' in this process: the client
+// duplicates them into its own from the process the system names as the pipe's server (it
+// must hold that right on the card's process, as its own user does), so neither end ever
+// acts on a value of its own handle table that the other end sent.
 Frame CCardServer::ShareSection(size_t frameBytes, Section& section) {
     if (frameBytes != kFrameHeaderBytes)
         return MakeFrame(kErrorInvalidParameter, nullptr, 0);
     if (!section.view) {
+        SECURITY_ATTRIBUTES* events = eventSecurity_.Attributes();
         section.mapping.Attach(CreateFileMappingA(INVALID_HANDLE_VALUE, sectionSecurity_.Attributes(), PAGE_READWRITE,
-                                                  0, kDataSectionBytes, nullptr));
-        if (section.mapping)
-            section.view.Attach(MapViewOfFile(section.mapping.Get(), FILE_MAP_WRITE, 0, 0, kDataSectionBytes));
+                                                  0, kSectionBytes, nullptr));
+        section.requested.Attach(CreateEventA(events, FALSE, FALSE, nullptr));
+        section.replied.Attach(CreateEventA(events, FALSE, FALSE, nullptr));
+        section.ended.Attach(CreateEventA(events, TRUE, FALSE, nullptr));
+        if (section.mapping && section.requested && section.replied && section.ended)
+            section.view.Attach(MapViewOfFile(section.mapping.Get(), FILE_MAP_WRITE, 0, 0, kSectionBytes));
         if (!section.view) {
             const DWORD error = GetLastError();
             section.mapping.Close();
+            section.requested.Close();
+            section.replied.Close();
+            section.ended.Close();
             return MakeFrame(error ? error : kErrorGenFailure, nullptr, 0);
         }
         section.shared = {static_cast<uint8_t*>(section.view.Get()), kDataSectionBytes};
     }
-    const uint32_t handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(section.mapping.Get()));
-    return MakeFrame(0, common::U32Fields({handle, kDataSectionBytes}));
+    const auto value = [](const fw::CHandle& h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h.Get())); };
+    return MakeFrame(0, common::U32Fields({value(section.mapping), kSectionBytes, value(section.requested),
+                                           value(section.replied), value(section.ended)}));
+}
+
+Frame CCardServer::Answer(const uint8_t* frame, uint32_t length, uint32_t connection, Section& section) {
+    if (offerSections_ && common::LoadU32(frame + 4) == kRequestDataSection)
+        return ShareSection(length, section);
+    return card_.Serve(frame, length, connection, section.view ? &section.shared : nullptr);
+}
+
+// Serves the frames the client put in the mailbox, in order, and puts their replies there.
+// Malformed frames are answered with one refusal; replies that would not fit, with a
+// refusal each (a client sends no more requests at once than the mailbox holds replies).
+void CCardServer::ServeMailbox(Section& section, uint32_t connection) {
+    Frame& requests = section.requests;
+    Frame& replies = section.replies;
+    requests.resize(kMailboxBytes);
+    replies.clear();
+    size_t size = 0, at = 0, count = 0;
+    const bool whole = TakeFromMailbox(section.shared.data, requests.data(), size) &&
+                       CountWholeFrames(requests.data(), size, size, at, count) && at == size;
+    for (size_t used = 0; whole && used < size;) {
+        const uint32_t length = common::LoadU32(requests.data() + used);
+        const Frame reply = Answer(requests.data() + used, length, connection, section);
+        replies.insert(replies.end(), reply.begin(), reply.end());
+        used += length;
+    }
+    if (!whole)
+        replies = MakeFrame(kErrorInvalidData, nullptr, 0);
+    else if (replies.size() > kMailboxBytes) {
+        replies.clear();
+        const Frame refusal = MakeFrame(kErrorInvalidParameter, nullptr, 0);
+        for (size_t i = 0; i < count; ++i)
+            replies.insert(replies.end(), refusal.begin(), refusal.end());
+    }
+    PutInMailbox(section.shared.data, replies.data(), replies.size());
+    SetEvent(section.replied.Get());
+    if (card_.StopRequested())
+        SetEvent(stopRequested_.Get());
 }
 
 // Reads what the client sent, as much as is there, and answers each whole frame in it.
@@ -240,7 +295,7 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
     Frame replies;
     for (;;) {
         DWORD got = 0;
-        if (!Transfer(pipe, done.Get(), false, chunk.data(), chunk.size(), got))
+        if (!Transfer(pipe, done.Get(), false, chunk.data(), chunk.size(), got, &section, connection))
             return;
         // Whole frames are served from what was read; only a partial one waits in
         // `pending` for the rest.
@@ -262,10 +317,7 @@ void CCardServer::Serve(HANDLE pipe, uint32_t connection) {
             }
             if (size - used < length)
                 break;
-            const bool sharing = offerSections_ && common::LoadU32(data + used + 4) == kRequestDataSection;
-            Frame reply = sharing ? ShareSection(length, section)
-                                  : card_.Serve(data + used, length, connection,
-                                                section.view ? &section.shared : nullptr);
+            Frame reply = Answer(data + used, length, connection, section);
             used += length;
             if (replies.empty())
                 replies.swap(reply);

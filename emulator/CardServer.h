@@ -49,23 +49,37 @@ private:
     void Accept();
     // A thread that serves the connected instance; the pipe is closed when none starts.
     void StartConnection(HANDLE pipe);
-    void Serve(HANDLE pipe, uint32_t connection);
-    bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved);
-    bool WriteAll(HANDLE pipe, HANDLE done, cardmodel::Frame& frame);
-
-    // A connection's data section: made on its client's first ask, unnamed and this
-    // user's alone, kept until the connection ends.
+    // A connection's data section and the events of its mailbox: made on its client's
+    // first ask, unnamed and this user's alone, kept until the connection ends (which
+    // signals `ended`).
     struct Section {
         fw::CHandle mapping;
         fw::CMappedView view;
         cardmodel::DataSection shared;
+        fw::CHandle requested, replied, ended;
+        cardmodel::Frame requests, replies;  // the mailbox's, made once
+        ~Section() {
+            if (ended)
+                SetEvent(ended.Get());
+        }
     };
+
+    void Serve(HANDLE pipe, uint32_t connection);
+    // One overlapped read or write. While a read waits, requests in the mailbox of
+    // `section` (when it has one) are served.
+    bool Transfer(HANDLE pipe, HANDLE done, bool write, uint8_t* data, size_t size, DWORD& moved,
+                  Section* section = nullptr, uint32_t connection = 0);
+    bool WriteAll(HANDLE pipe, HANDLE done, cardmodel::Frame& frame);
     cardmodel::Frame ShareSection(size_t frameBytes, Section& section);
+    // The reply to one whole request frame, from the pipe or the mailbox.
+    cardmodel::Frame Answer(const uint8_t* frame, uint32_t length, uint32_t connection, Section& section);
+    void ServeMailbox(Section& section, uint32_t connection);
 
     VirtualCard& card_;
     std::string pipeName_;
     fw::COwnerOnlySecurity pipeSecurity_;
     fw::COwnerOnlySecurity sectionSecurity_;
+    fw::COwnerOnlySecurity eventSecurity_;
     bool offerSections_ = true;
     fw::CHandle nameClaim_;      // a named mutex: one card per pipe name
     fw::CHandle stopping_;       // manual reset: the server is shutting down

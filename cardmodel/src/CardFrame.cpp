@@ -32,6 +32,38 @@ bool WideStringOk(const std::vector<uint8_t>& data, uint32_t limit) {
 
 } // namespace
 
+bool PutInMailbox(uint8_t* section, const uint8_t* frames, size_t size) {
+    if (size > kMailboxBytes)
+        return false;
+    uint8_t* mailbox = section + kDataSectionBytes;
+    StoreU32(mailbox, static_cast<uint32_t>(size));
+    std::memcpy(mailbox + 4, frames, size);
+    return true;
+}
+
+bool TakeFromMailbox(const uint8_t* section, uint8_t* out, size_t& size) {
+    const uint8_t* mailbox = section + kDataSectionBytes;
+    const uint32_t bytes = LoadU32(mailbox);
+    if (bytes > kMailboxBytes)
+        return false;
+    std::memcpy(out, mailbox + 4, bytes);
+    size = bytes;
+    return true;
+}
+
+bool CountWholeFrames(const uint8_t* data, size_t size, size_t count, size_t& at, size_t& frames) {
+    while (frames < count && size - at >= 4) {
+        const uint32_t length = LoadU32(data + at);
+        if (length < kFrameHeaderBytes || length > kMaxFrameBytes)
+            return false;
+        if (size - at < length)
+            break;
+        at += length;
+        ++frames;
+    }
+    return true;
+}
+
 Frame MakeFrame(uint32_t codeOrStatus, const uint8_t* body, size_t size) {
     Frame frame;
     frame.reserve(kFrameHeaderBytes + size);

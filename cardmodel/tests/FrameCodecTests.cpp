@@ -250,3 +250,45 @@ TEST(CardFrame, OffsetsAndLengthsOutsideTheSectionAreRefused) {
     }
     EXPECT_TRUE(shared.GuardsIntact());
 }
+
+TEST(CardFrame, TheMailboxHoldsWholeFramesWithinItsBounds) {
+    std::vector<uint8_t> section(kSectionBytes + 16, 0xAB);
+    std::vector<uint8_t> out(kMailboxBytes + 16, 0xCD);
+    const Frame frames = MakeFrame(7, U32Fields({1, 2}));
+    ASSERT_TRUE(PutInMailbox(section.data(), frames.data(), frames.size()));
+    size_t size = 0;
+    ASSERT_TRUE(TakeFromMailbox(section.data(), out.data(), size));
+    EXPECT_EQ(Frame(out.begin(), out.begin() + size), frames);
+
+    // Nothing beyond the mailbox is written or read.
+    const std::vector<uint8_t> tooMany(kMailboxBytes + 1);
+    EXPECT_FALSE(PutInMailbox(section.data(), tooMany.data(), tooMany.size()));
+    StoreU32(section.data() + kDataSectionBytes, kMailboxBytes + 1);
+    EXPECT_FALSE(TakeFromMailbox(section.data(), out.data(), size));
+    EXPECT_TRUE(std::all_of(section.begin() + kSectionBytes, section.end(), [](uint8_t b) { return b == 0xAB; }));
+    EXPECT_TRUE(std::all_of(out.begin() + kMailboxBytes, out.end(), [](uint8_t b) { return b == 0xCD; }));
+}
+
+TEST(CardFrame, WholeFramesAreCountedUpToTheOnesAsked) {
+    const Frame a = MakeFrame(1, U32Fields({5})), b = MakeFrame(2, nullptr, 0);
+    Frame two = a;
+    two.insert(two.end(), b.begin(), b.end());
+    Frame shortLength = a;
+    shortLength.insert(shortLength.end(), {4, 0, 0, 0});
+    Frame longLength = U32Fields({kMaxFrameBytes + 1, 0});
+    struct Case { const char* name; Frame data; size_t count; bool ok; size_t at, frames; };
+    const Case cases[] = {
+        {"two whole frames", two, 2, true, two.size(), 2},
+        {"only the ones asked", two, 1, true, a.size(), 1},
+        {"the second not all there", Frame(two.begin(), two.end() - 1), 2, true, a.size(), 1},
+        {"a length field not all there", Frame(two.begin(), two.begin() + a.size() + 3), 2, true, a.size(), 1},
+        {"a length below the header", shortLength, 2, false, a.size(), 1},
+        {"a length beyond any frame", longLength, 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        size_t at = 0, frames = 0;
+        EXPECT_EQ(CountWholeFrames(c.data.data(), c.data.size(), c.count, at, frames), c.ok) << c.name;
+        EXPECT_EQ(at, c.at) << c.name;
+        EXPECT_EQ(frames, c.frames) << c.name;
+    }
+}

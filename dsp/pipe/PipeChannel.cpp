@@ -1,5 +1,7 @@
 #include "PipeChannel.h"
 
+#include <algorithm>
+
 using namespace common;
 
 using namespace cardmodel;
@@ -69,6 +71,8 @@ bool CPipeChannel::Open(const char* name) {
 bool CPipeChannel::Close() {
     view_.Close();
     mapping_.Close();
+    for (fw::CHandle* handle : {&requested_, &replied_, &ended_, &card_})
+        handle->Close();
     return pipe_.Close();
 }
 
@@ -77,27 +81,43 @@ bool CPipeChannel::ShareDataSection() {
     if (Call(kRequestDataSection, {}, &reply) != 0)
         return false;
     ByteReader in(reply.data(), reply.size());
-    uint32_t handle = 0, bytes = 0;
-    if (!in.U32(handle) || !in.U32(bytes) || !in.AtEnd() || bytes != kDataSectionBytes)
+    uint32_t handles[5] = {};
+    for (uint32_t& handle : handles)
+        if (!in.U32(handle))
+            return false;
+    if (!in.AtEnd() || handles[1] != kSectionBytes)
         return false;
-    // The section is taken from the process the system names as the pipe's server, never
-    // from one the reply names: a server of another user gives no such right.
+    // The section and events are taken from the process the system names as the pipe's
+    // server, never from one the reply names: a server of another user gives no such right.
     const auto serverProcessId =
         fw::ProcAddress<ServerProcessId>(GetModuleHandleA("kernel32.dll"), "GetNamedPipeServerProcessId");
     ULONG server = 0;
     if (!serverProcessId || !serverProcessId(pipe_.Get(), &server))
         return false;
-    fw::CHandle process(OpenProcess(PROCESS_DUP_HANDLE, FALSE, server));
-    if (!process || !DuplicateHandle(process.Get(), reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)),
-                                     GetCurrentProcess(), mapping_.Receive(), FILE_MAP_READ | FILE_MAP_WRITE, FALSE, 0))
+    fw::CHandle process(OpenProcess(PROCESS_DUP_HANDLE | SYNCHRONIZE, FALSE, server));
+    const auto take = [&](uint32_t value, fw::CHandle& into, DWORD access) {
+        return DuplicateHandle(process.Get(), reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)),
+                               GetCurrentProcess(), into.Receive(), access, FALSE, 0) != FALSE;
+    };
+    const DWORD signal = EVENT_MODIFY_STATE | SYNCHRONIZE;
+    fw::CHandle requested, replied, ended;
+    if (!process || !take(handles[0], mapping_, FILE_MAP_READ | FILE_MAP_WRITE) ||
+        !take(handles[2], requested, signal) || !take(handles[3], replied, signal) ||
+        !take(handles[4], ended, SYNCHRONIZE)) {
+        mapping_.Close();
         return false;
+    }
     // Mapping the whole size proves the handle is a section at least that long.
-    view_.Attach(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kDataSectionBytes));
+    view_.Attach(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSectionBytes));
     if (!view_) {
         mapping_.Close();
         return false;
     }
     section_ = {static_cast<uint8_t*>(view_.Get()), kDataSectionBytes};
+    requested_ = std::move(requested);
+    replied_ = std::move(replied);
+    ended_ = std::move(ended);
+    card_ = std::move(process);
     return true;
 }
 
@@ -149,9 +169,12 @@ bool CPipeChannel::Transact(const Frame& request, const uint8_t*& reply, size_t&
 bool CPipeChannel::Transact(const Frame& requests, size_t count, const uint8_t*& replies, size_t& size) {
     // One buffer for every reply, made once (a reply is not zero-filled first) and before
     // the requests go, so nothing can fail between them and their replies.
-    const size_t room = count * kMaxFrameBytes;
+    const size_t room = std::max<size_t>(count * kMaxFrameBytes, requested_ ? kMailboxBytes : 0);
     if (buffer_.size() < room)
         buffer_.resize(room);
+    replies = buffer_.data();
+    if (requested_ && count <= kMailboxFrames && requests.size() <= kMailboxBytes)
+        return TransactInMailbox(requests, count, size);
     if (!Send(requests))
         return false;
     // Take whatever has arrived in one read; most replies come whole, and together.
@@ -165,23 +188,31 @@ bool CPipeChannel::Transact(const Frame& requests, size_t count, const uint8_t*&
             return false;
         }
         have += done;
-        while (frames < count && have - whole >= 4) {
-            const uint32_t length = common::LoadU32(buffer_.data() + whole);
-            if (length < kFrameHeaderBytes || length > kMaxFrameBytes) {
-                SetLastError(ERROR_INVALID_DATA);
-                return false;
-            }
-            if (have - whole < length)
-                break;
-            whole += length;
-            ++frames;
-        }
-        if (frames == count && have > whole) {
+        if (!CountWholeFrames(buffer_.data(), have, count, whole, frames) || (frames == count && have > whole)) {
             SetLastError(ERROR_INVALID_DATA);
             return false;
         }
     }
-    replies = buffer_.data();
+    size = whole;
+    return true;
+}
+
+bool CPipeChannel::TransactInMailbox(const Frame& requests, size_t count, size_t& size) {
+    PutInMailbox(section_.data, requests.data(), requests.size());
+    if (!SetEvent(requested_.Get()))
+        return false;
+    const HANDLE waits[] = {replied_.Get(), ended_.Get(), card_.Get()};
+    const DWORD woken = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+    if (woken != WAIT_OBJECT_0) {
+        SetLastError(woken == WAIT_FAILED ? GetLastError() : ERROR_BROKEN_PIPE);
+        return false;
+    }
+    size_t have = 0, whole = 0, frames = 0;
+    if (!TakeFromMailbox(section_.data, buffer_.data(), have) ||
+        !CountWholeFrames(buffer_.data(), have, count, whole, frames) || frames != count || whole != have) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
     size = whole;
     return true;
 }

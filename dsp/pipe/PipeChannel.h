@@ -28,7 +28,8 @@ public:
 
     // Asks the card for this connection's data section and maps it. False (the channel
     // carrying all data in its frames, as before) when the card has none to give or it
-    // cannot be taken over. The section, once mapped, until Close.
+    // cannot be taken over. The section, once mapped, until Close; from then on the
+    // frames of Transact go through its mailbox.
     bool ShareDataSection();
     const cardmodel::DataSection* Section() const { return view_ ? &section_ : nullptr; }
 
@@ -48,18 +49,23 @@ public:
     // body in `reply` when one is given.
     uint32_t Call(uint32_t code, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply = nullptr);
 
-    // For requests sent ahead of their replies: Send writes one request, Receive reads
-    // exactly one reply frame, Waiting tells how many reply bytes have arrived.
+    // For requests sent ahead of their replies, on the pipe whether or not the section is
+    // shared: Send writes one request, Receive reads exactly one reply frame, Waiting
+    // tells how many reply bytes have arrived.
     bool Send(const cardmodel::Frame& request);
     bool Receive(cardmodel::Frame& reply);
     bool Waiting(size_t& bytes) const;
 
 private:
+    bool TransactInMailbox(const cardmodel::Frame& requests, size_t count, size_t& size);
+
     fw::CFileHandle pipe_;
     cardmodel::Frame buffer_;  // the replies of Transact
     fw::CHandle mapping_;
     fw::CMappedView view_;
     cardmodel::DataSection section_;
+    // The mailbox's events, and the card's process: a card that ends without a reply.
+    fw::CHandle requested_, replied_, ended_, card_;
 };
 
 } // namespace pendrel

@@ -367,21 +367,124 @@ TEST(CardServer, AConnectionsDataSectionIsItsOwnAndTheUsersAlone) {
     const uint8_t* other = second.Section()->data;
     EXPECT_TRUE(std::all_of(other, other + kDataSectionBytes, [](uint8_t b) { return b == 0; }));
 
-    // What the card hands over is this user's and SYSTEM's alone; the request takes no body.
+    // What the card hands over (the section and its mailbox's three events) is this user's
+    // and SYSTEM's alone; the request takes no body.
     std::vector<uint8_t> handed;
     ASSERT_EQ(first.Call(kRequestDataSection, {}, &handed), 0u);
-    ASSERT_EQ(handed.size(), 8u);
-    fw::CHandle section;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(uintptr_t(LoadU32(handed.data()))),
-                                GetCurrentProcess(), section.Receive(), READ_CONTROL, FALSE, 0))
-        << GetLastError();
-    std::vector<BYTE> descriptor(4096);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetKernelObjectSecurity(section.Get(), DACL_SECURITY_INFORMATION, descriptor.data(),
-                                        static_cast<DWORD>(descriptor.size()), &needed))
-        << GetLastError();
-    EXPECT_EQ(AllowedSids(descriptor.data()), (std::vector<std::string>{CurrentUser(), "SYSTEM"}));
+    ASSERT_EQ(handed.size(), 20u);
+    EXPECT_EQ(LoadU32(handed.data() + 4), kSectionBytes);
+    for (size_t at : {0, 8, 12, 16}) {
+        fw::CHandle object;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(uintptr_t(LoadU32(handed.data() + at))),
+                                    GetCurrentProcess(), object.Receive(), READ_CONTROL, FALSE, 0))
+            << at << ": " << GetLastError();
+        std::vector<BYTE> descriptor(4096);
+        DWORD needed = 0;
+        ASSERT_TRUE(GetKernelObjectSecurity(object.Get(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                            static_cast<DWORD>(descriptor.size()), &needed))
+            << GetLastError();
+        EXPECT_EQ(AllowedSids(descriptor.data()), (std::vector<std::string>{CurrentUser(), "SYSTEM"})) << at;
+    }
     EXPECT_EQ(first.Call(kRequestDataSection, U32Fields({0})), kErrorInvalidParameter);
+}
+
+// The section's mailbox as the card in this process handed it to a connection: the test
+// puts frames there itself and signals, as a client would.
+class CMailbox {
+public:
+    bool Take(pendrel::CPipeChannel& channel) {
+        std::vector<uint8_t> handed;
+        if (channel.Call(kRequestDataSection, {}, &handed) != 0 || handed.size() != 20)
+            return false;
+        const auto take = [&](size_t at, fw::CHandle& into) {
+            return DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(uintptr_t(LoadU32(handed.data() + at))),
+                                   GetCurrentProcess(), into.Receive(), 0, FALSE, DUPLICATE_SAME_ACCESS) != FALSE;
+        };
+        if (!take(0, mapping_) || !take(8, requested_) || !take(12, replied_) || !take(16, ended_))
+            return false;
+        view_.Attach(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSectionBytes));
+        return bool(view_);
+    }
+    uint8_t* Box() { return static_cast<uint8_t*>(view_.Get()) + kDataSectionBytes; }
+    // Stores `frames` under the length `stored`, signals, and returns the statuses of the
+    // reply frames (empty when the card does not answer within 5 s or its reply is malformed).
+    std::vector<uint32_t> Ask(const Frame& frames, uint32_t stored) {
+        StoreU32(Box(), stored);
+        std::copy(frames.begin(), frames.end(), Box() + 4);
+        SetEvent(requested_.Get());
+        if (WaitForSingleObject(replied_.Get(), 5000) != WAIT_OBJECT_0)
+            return {};
+        return Statuses();
+    }
+    std::vector<uint32_t> Statuses() {
+        std::vector<uint32_t> statuses;
+        const uint32_t size = LoadU32(Box());
+        for (uint32_t at = 0; size <= kMailboxBytes && size - at >= 8; at += LoadU32(Box() + 4 + at)) {
+            if (LoadU32(Box() + 4 + at) < 8)
+                return {};
+            statuses.push_back(LoadU32(Box() + 8 + at));
+        }
+        return statuses;
+    }
+    HANDLE Ended() const { return ended_.Get(); }
+
+private:
+    fw::CHandle mapping_, requested_, replied_, ended_;
+    fw::CMappedView view_;
+};
+
+Frame Frames(std::initializer_list<Frame> frames) {
+    Frame joined;
+    for (const Frame& frame : frames)
+        joined.insert(joined.end(), frame.begin(), frame.end());
+    return joined;
+}
+
+TEST(CardServer, FramesTravelThroughTheMailboxOnceTheSectionIsShared) {
+    VirtualCard card(2);
+    CCardServer server(card);
+    const std::string pipe = UniquePipe("mailbox");
+    ASSERT_TRUE(server.Start(pipe)) << GetLastError();
+    pendrel::CPipeChannel channel;
+    ASSERT_TRUE(channel.Open(pipe.c_str()));
+    ASSERT_TRUE(channel.ShareDataSection()) << GetLastError();
+    CMailbox mailbox;
+    ASSERT_TRUE(mailbox.Take(channel));
+
+    // The channel's request and the card's reply both lie in the mailbox afterwards.
+    const uint16_t word = 0x5A17;
+    ASSERT_TRUE(card.WriteWords(0x100, 1, &word));
+    std::vector<uint8_t> peeked;
+    ASSERT_EQ(channel.Call(kInspectPeek, U32Fields({0x100, 1}), &peeked), 0u);
+    ASSERT_EQ(peeked.size(), 2u);
+    EXPECT_EQ(LoadU16(peeked.data()), word);
+    EXPECT_EQ(LoadU32(mailbox.Box()), 8u + 2);
+    EXPECT_EQ(LoadU16(mailbox.Box() + 4 + 8), word);
+
+    // What the card takes from the mailbox is bounded like a pipe's frames; replies that
+    // would overrun the mailbox are refused, one refusal per request.
+    const Frame peek = MakeFrame(kInspectPeek, U32Fields({0, 1}));
+    const Frame bigPeek = MakeFrame(kInspectPeek, U32Fields({0, kMaxBlockWords}));
+    Frame cut = peek;
+    cut.pop_back();
+    struct Case { const char* name; Frame frames; uint32_t stored; std::vector<uint32_t> statuses; };
+    const Case cases[] = {
+        {"two requests", Frames({peek, peek}), 2 * uint32_t(peek.size()), {0, 0}},
+        {"two replies that fill it", Frames({bigPeek, bigPeek}), 2 * uint32_t(bigPeek.size()), {0, 0}},
+        {"a length beyond the mailbox", peek, kMailboxBytes + 1, {kErrorInvalidData}},
+        {"a frame cut short", cut, uint32_t(cut.size()), {kErrorInvalidData}},
+        {"a frame length below its header", Frames({U32Fields({4, 0})}), 8, {kErrorInvalidData}},
+        {"replies that would not fit", Frames({bigPeek, bigPeek, bigPeek}), 3 * uint32_t(bigPeek.size()),
+         {kErrorInvalidParameter, kErrorInvalidParameter, kErrorInvalidParameter}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailbox.Ask(c.frames, c.stored), c.statuses) << c.name;
+    ASSERT_EQ(channel.Call(kInspectPeek, U32Fields({0x100, 1}), &peeked), 0u);  // and serves on
+
+    // When the card ends the connection, a client waiting on the mailbox hears of it.
+    server.Stop();
+    EXPECT_EQ(WaitForSingleObject(mailbox.Ended(), 0), WAIT_OBJECT_0);
+    EXPECT_NE(channel.Call(kInspectPeek, U32Fields({0x100, 1})), 0u);
 }
 
 TEST(CardServer, ACardWithoutDataSectionsAnswersAsAnEarlierCard) {

@@ -12,6 +12,13 @@
 // flowing to the card lies there before the request is sent; the card writes the data
 // flowing back there and its reply carries, per such field, u32 byte length and u32 offset.
 // Both ends check every offset and length against the section's size.
+//
+// The section ends in the connection's mailbox: u32 bytes, then that many bytes of whole
+// frames. Once the section is shared the client puts its requests there and signals the
+// request event; the card serves them in order, puts their replies there the same way and
+// signals the reply event. The ended event is signalled when the card ends the connection.
+// A pipe round trip under Wine costs several times an event's, so the frames of a
+// connection with a section skip the pipe.
 #pragma once
 
 #include <cstddef>
@@ -28,11 +35,17 @@ constexpr uint32_t kFrameHeaderBytes = 8;
 constexpr uint32_t kMaxFrameBytes = 2 * kMaxBlockWords + 0x2000;
 
 // The channel's own card requests:
-//   DataSection  nothing -> u32 handle of the section in the asking process, u32 its bytes
+//   DataSection  nothing -> u32 handles in the card's process of the section, u32 its
+//                bytes, then u32 handles of the request, reply and ended events
 //   InSection    a driver request with its data in the section (above)
 constexpr uint32_t kRequestDataSection = RequestCode(0xEC0);
 constexpr uint32_t kRequestInSection = RequestCode(0xEC1);
+// The block data area at the section's start, then the mailbox: its u32 and room for the
+// frames of two requests or their replies.
 constexpr uint32_t kDataSectionBytes = 2 * kMaxBlockWords;
+constexpr uint32_t kMailboxFrames = 2;
+constexpr uint32_t kMailboxBytes = kMailboxFrames * kMaxFrameBytes;
+constexpr uint32_t kSectionBytes = kDataSectionBytes + 4 + kMailboxBytes;
 
 // System error codes used on the pipe (their Win32 values).
 constexpr uint32_t kErrorInvalidFunction = 1;
@@ -56,6 +69,17 @@ struct DataSection {
     size_t size = 0;
     bool Holds(uint32_t offset, uint32_t bytes) const { return offset <= size && bytes <= size - offset; }
 };
+
+// The mailbox of a section mapped whole (kSectionBytes at `section`). Put stores the
+// frames, false when they are more than kMailboxBytes. Take copies them to `out` (room for
+// kMailboxBytes), false when the stored length is more: the other end may change the
+// mailbox at any time, so what is read is the copy.
+bool PutInMailbox(uint8_t* section, const uint8_t* frames, size_t size);
+bool TakeFromMailbox(const uint8_t* section, uint8_t* out, size_t& size);
+
+// Counts the whole frames of `data` from `at` on, up to `count` in all (`frames` counts
+// them, `at` moves past them); false when a frame's length field is out of bounds.
+bool CountWholeFrames(const uint8_t* data, size_t size, size_t count, size_t& at, size_t& frames);
 
 Frame MakeFrame(uint32_t codeOrStatus, const uint8_t* body, size_t size);
 inline Frame MakeFrame(uint32_t codeOrStatus, const std::vector<uint8_t>& body) {
