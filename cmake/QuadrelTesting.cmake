@@ -47,6 +47,13 @@ function(quadrel_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_compile_options(${T_NAME} PRIVATE ${QUADREL_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${T_NAME} REUSE_FROM quadrel_test_pch)
+  # Up to eight test files compile as one: each file's own time is mostly GoogleTest's and
+  # the tested headers' templates, made once per unit (a fifth off the native build on 2
+  # cores). So names at file scope, even in an unnamed namespace, are unique in a program;
+  # helpers that files share live in their folder's support header. GCC takes a file
+  # included into a unit for a header and would warn of each fixture in an unnamed namespace.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
   if(QUADREL_WINDOWS)
     add_dependencies(${T_NAME} TestDesktop)

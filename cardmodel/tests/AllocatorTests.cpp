@@ -21,13 +21,6 @@ MemoryMap MapWithFreeBlock(uint32_t s, uint32_t t, uint32_t size) {
                     {kTypeEnd, size}});
 }
 
-std::vector<MapEntry> Entries(const MemoryMap& map) {
-    std::vector<MapEntry> entries;
-    for (size_t i = 0; i <= map.EndIndex() && i < kMapEntries; ++i)
-        entries.push_back(map[i]);
-    return entries;
-}
-
 constexpr bool S = true, E = true, _ = false;
 
 } // namespace

@@ -16,16 +16,6 @@ using namespace cardmodel;
 namespace {
 
 constexpr uint32_t kMap = 0x1000;
-constexpr uint32_t kTable = 0x1100;
-
-constexpr uint8_t Bank(unsigned slot) { return static_cast<uint8_t>(slot << 1); }
-
-std::vector<MapEntry> Entries(const MemoryMap& map) {
-    std::vector<MapEntry> entries;
-    for (size_t i = 0; i < kMapEntries && (i == 0 || map[i - 1].type != kTypeEnd); ++i)
-        entries.push_back(map[i]);
-    return entries;
-}
 
 BankSlot Named(const char* name, uint16_t priority) {
     char c[8] = {};

@@ -5,17 +5,14 @@
 #include <functional>
 #include <vector>
 
+#include "MapFixture.h"
 #include "cardmodel/MidiMap.h"
 
 using namespace cardmodel;
 
 namespace {
 
-constexpr uint32_t kTable = 0x1100;
 const uint16_t kSpare[kMidiMapSpareWords] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-// Bank byte of a slot.
-constexpr uint8_t Bank(unsigned slot) { return static_cast<uint8_t>(slot << 1); }
 
 MidiMapLists SampleLists() {
     MidiMapLists lists;

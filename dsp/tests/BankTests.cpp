@@ -23,7 +23,6 @@ using fixture::SmallBank;
 
 namespace {
 
-constexpr uint32_t kMap = card::kMapAddress;
 constexpr uint32_t kTable = card::kMidiMapAddress;
 constexpr int kNone = -1;
 

@@ -12,7 +12,6 @@ using namespace cardmodel;
 
 namespace {
 
-constexpr uint32_t kMap = card::kMapAddress;
 
 class CardMemoryMap : public ::testing::Test {
 protected:

@@ -37,7 +37,9 @@ struct PendrelApi {
     PFN_waveSetFilter waveSetFilter;
 };
 
-// The card every test of the process talks to, and the library bound to it.
+// The card every test of the process talks to, and the library bound to it; the card's
+// map lies at kMap after a reset.
+constexpr uint32_t kMap = card::kMapAddress;
 card::VirtualCard& Card();
 const PendrelApi& Api();
 HMODULE PendrelModule();
